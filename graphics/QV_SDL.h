@@ -1,0 +1,120 @@
+// QV_SDL: the game's one connection to SDL 1.2 for the screen, the clock and
+// the input events. Free routines and module state, no class.
+//
+// All drawing happens on the "drawing target": BackImage when a back surface
+// is in use, ScreenImage otherwise. Flip copies the back surface to the screen
+// once per frame and paces the frames by sleeping.
+#pragma once
+
+#include <SDL/SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TImage;
+class TMemoryStream;
+
+// Flag bits for InitVideo besides SDL's own (SDL_FULLSCREEN is bit 31).
+constexpr uint32_t VIDEO_2X2 = 0x08000000;          // every back-surface pixel shows as 2 x 2 (removed before SDL)
+constexpr uint32_t VIDEO_BACKSURFACE = 0x04000000;  // draw on an off-screen back surface
+
+// An event handler sees every event before the layer does. P2x2 tells it that
+// 2x2 mode is on (mouse coordinates are then twice the drawing-target ones).
+// Returning true means "handled": no further handler and no processing here.
+using TEventHandlerProc = std::function<bool(SDL_Event* Event, bool P2x2)>;
+using TEventHandlers = std::vector<TEventHandlerProc>;
+
+// --- module state ---------------------------------------------------------
+extern SDL_Surface* ScreenSurface;  // from SDL_SetVideoMode
+extern SDL_Surface* BackSurface;    // off-screen back surface (back surface in use only)
+extern TImage* ScreenImage;         // wraps ScreenSurface (does not free it)
+extern TImage* BackImage;           // owns BackSurface
+extern bool BackSurfaceInUse;
+extern bool Mode2x2;
+extern uint32_t ScreenWidth, ScreenHeight;  // size of the drawing target
+extern uint32_t ScreenBPP;
+
+extern uint32_t FrameTime;       // frame period in ms; 25 until SetFrameRate
+extern uint32_t NextFrameTick;   // tick at which the current frame period ends
+extern uint32_t FramesFlipped;   // Flip calls since the last Initialize
+extern uint32_t SpareTimeTotal;  // ms left in the frames when Flip began, summed
+
+// Frame pacing: when false, Flip never sleeps (tests switch it off).
+extern bool FramePacing;
+// The clock and the sleep that pacing uses; SDL_GetTicks and SDL_Delay unless
+// a test puts its own clock in.
+extern uint32_t (*VideoGetTicks)();
+extern void (*VideoDelay)(uint32_t ms);
+// How a fatal video error (code 1) or a closed window (code 2) ends the
+// program; std::exit unless the program or a test puts its own routine in.
+extern void (*VideoHalt)(int exitCode);
+
+constexpr int KEY_STATE_COUNT = 512;
+constexpr int KEY_BUFFER_SLOTS = 255;  // one slot stays free: at most 254 characters
+constexpr uint8_t NO_KEY = 255;        // ReadKey's answer for an empty buffer
+extern uint8_t KeyStates[KEY_STATE_COUNT];  // 1 while the key with that SDLK value is down
+extern uint8_t KeyBuffer[KEY_BUFFER_SLOTS];
+extern uint8_t KeyWriteIndex, KeyReadIndex;
+
+extern uint16_t MouseX, MouseY;  // in drawing-target pixels
+extern bool MouseDown;           // between a button press and the next release
+
+extern SDL_Event CurrentEvent;
+extern TEventHandlers EventHandlers;
+
+// --- start and end of the module --------------------------------------------
+void QV_SDLUnitStart();  // resets the module state
+void QV_SDLUnitEnd();    // clears the handlers
+
+// --- set-up and frame ---------------------------------------------------------
+// Opens the mode (windowed first; full screen afterwards when asked). Ends the
+// program with code 1 when SDL cannot start or the mode cannot be set.
+void InitVideo(uint16_t width, uint16_t height, uint16_t bpp, uint32_t flags);
+void Initialize(uint16_t width, uint16_t height, uint16_t bpp, uint32_t flags);
+// Frees the images, quits SDL and writes the frame statistics.
+void Finalize();
+// Shows the finished frame, then waits for the end of the frame period.
+void Flip();
+// Milliseconds left in the frame period; 0 (and a new period starts) when over.
+uint32_t FrameTimeLeft();
+void SetFrameRate(uint32_t framesPerSecond);
+void SetCaption(const std::string& text);
+// The surface everything draws on (BackImage or ScreenImage); may be null
+// before InitVideo.
+TImage* DrawingTarget();
+
+// --- input ------------------------------------------------------------------
+void PumpEvents();
+// The oldest typed character; NO_KEY when none and wait is false.
+uint8_t ReadKey(bool wait);
+void ClearKeyBuffer();
+void ClearKeyStates();
+void AddEventHandler(TEventHandlerProc handler);
+// Puts one character into the key buffer (the oldest is dropped when full).
+void BufferKey(uint8_t c);
+
+// --- drawing shortcuts on the drawing target --------------------------------
+// Rectangles given by corners include both corners.
+void DrawImage(int x, int y, const TImage* image);
+void DrawImagePart(int x, int y, int x1, int y1, int x2, int y2, const TImage* image);
+void DrawImageRect(int x, int y, int sourceX, int sourceY, int width, int height, const TImage* image);
+void DrawImageFile(int x, int y, const std::string& fileName);
+void GrabScreen(int x, int y, TImage* image);
+void FillBox(int x1, int y1, int x2, int y2, uint8_t red, uint8_t green, uint8_t blue);
+void FillBoxValue(int x1, int y1, int x2, int y2, uint32_t pixel);
+void FillRectangle(int x, int y, int width, int height, uint8_t red, uint8_t green, uint8_t blue);
+void FrameRectangle(int x, int y, int width, int height, uint8_t red, uint8_t green, uint8_t blue);
+void HorizontalLine(int x1, int y, int x2, uint8_t red, uint8_t green, uint8_t blue);
+void ClearScreen(uint8_t red, uint8_t green, uint8_t blue);
+
+// A grey map of the image: 16-bit width, 16-bit height, then one grey byte
+// (30 R + 59 G + 11 B) div 100 per pixel, row by row. The stream is left at
+// its end. An image without a surface gives a 0 x 0 map.
+std::unique_ptr<TMemoryStream> ImageToGreyMap(const TImage* image);
+
+// Copies every source pixel to a 2 x 2 block of the destination; nothing when a
+// surface is missing or the destination is too small.
+void Zoom2x2(SDL_Surface* source, SDL_Surface* destination);
