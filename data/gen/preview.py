@@ -137,3 +137,121 @@ def main():
 
 if __name__ == '__main__':
     main()
+
+
+def sheet_pictures(data, out):
+    """Every picture file enlarged twice, strips shown frame by frame."""
+    names = sorted(n for n in os.listdir(data) if n.endswith('.tga') and n != 'font.tga'
+                   and not n.startswith('logo') and n != 'qvlogo.tga')
+    sheet = Canvas(1280, 1000, (48, 44, 56))
+    x, y, rowh = 4, 4, 0
+    for n in names:
+        c, _, _ = read_tga(os.path.join(data, n))
+        big = enlarge(c, 2)
+        if x + big.w > sheet.w:
+            x, y = 4, y + rowh + 6
+            rowh = 0
+        sheet.paste(big, x, y, key=False)
+        x += big.w + 6
+        rowh = max(rowh, big.h)
+    save_png(sheet.crop(0, 0, 1280, y + rowh + 4), os.path.join(out, 'pictures.png'))
+
+
+def mock_play(data, out):
+    """A made-up play screen with every block, at real size."""
+    rows = [
+        '%%%%%%%%%%%%%%%%%%%%',
+        '%..$.@..#####..0...%',
+        '%.@@..&.#=.=#..@.$.%',
+        '%....$..#.=.#.....!%',
+        '%...*...#####..$...%',
+        '%.>>>.....<<<..&...%',
+        '%..........$.......%',
+        '%###...@@@...0...###',
+        '%.$..X.......$.....%',
+        '%...&.....====.....%',
+        '%..@...$.....@.....%',
+        '%%%%%%%%%%%%%%%%%%%%',
+    ]
+    files = {'.': 'grass.tga', '#': 'wall.tga', '%': 'steel.tga', '=': 'plasma.tga',
+             '@': 'boulder.tga', '&': 'barrel.tga', '!': 'exit0_.tga', '>': 'tunnel1.tga',
+             '<': 'tunner2.tga', 'X': 'xplosion.tga', '*': 'elf.tga'}
+    pics = {k: read_tga(os.path.join(data, v))[0] for k, v in files.items()}
+    gems = [read_tga(os.path.join(data, 'diam%d_.tga' % i))[0] for i in range(1, 5)]
+    balls = [read_tga(os.path.join(data, 'balloon%d.tga' % i))[0] for i in (1, 2)]
+    logol = read_tga(os.path.join(data, 'logolite.tga'))[0]
+    scr = Canvas(640, 480)
+    scr.paste(logol, 240, 7, key=False)
+    for i in range(4):
+        scr.hline(0, 639, 47 - i, (255 - 64 * i,) * 3)
+        scr.hline(0, 639, 432 + i, (255 - 64 * i,) * 3)
+    k = 0
+    for y, r in enumerate(rows):
+        for x, ch in enumerate(r):
+            if ch == ' ':
+                continue
+            if ch == '$':
+                p = gems[k % 4].crop(32 * (k % 8), 0, 32, 32)
+                k += 1
+            elif ch == '0':
+                p = balls[k % 2]
+                k += 1
+            else:
+                p = pics[ch]
+                frame = (x + y) % max(1, p.w // 32)
+                if ch == '*':
+                    frame = 2
+                if ch == 'X':
+                    frame = 6
+                p = p.crop(32 * frame, 0, 32, 32)
+            scr.paste(p, x * 32, y * 32 + 48, key=False)
+    font, glyphs = tga_font_glyphs(os.path.join(data, 'font.tga'))
+    x = draw_tga_text(scr, font, glyphs, 'Diamonds: ', 16, 443, (255, 192, 64), 2)
+    draw_tga_text(scr, font, glyphs, '12', x, 443, (64, 192, 255), 2)
+    draw_tga_text(scr, font, glyphs, 'Map: ', 520, 443, (255, 192, 64), 2)
+    save_png(scr, os.path.join(out, 'play.png'))
+
+
+def mock_splash(data, out):
+    scr = Canvas(640, 480)
+    scr.paste(read_tga(os.path.join(data, 'qvlogo.tga'))[0], 80, 24, key=False)
+    scr.paste(read_tga(os.path.join(data, 'logo.tga'))[0], 20, 194, key=False)
+    q = os.path.join(data, 'anti.qvr')
+    draw_qvr_text(scr, q, 'V1.06.0002', 540, 296, (255, 255, 255))
+    save_png(scr, os.path.join(out, 'splash.png'))
+
+
+def mock_outro(data, out):
+    import struct as _s
+    with open(os.path.join(data, 'outro.mpt'), 'rb') as f:
+        lines = f.read().decode('latin-1').split('\r\n')
+    rows = [l[2:] for l in lines if l.startswith('MP')]
+    pics = {'#': ('castle.tga', 0, 0), '.': ('lawn.tga', 0, 0), '1': ('elfbad2.tga', -4, -4),
+            '2': ('elfbad2.tga', -4, 0), '3': ('elfbad1.tga', -2, -4), 'b': ('elfboss1.tga', 0, 0)}
+    scr = Canvas(640, 480)
+    for y, r in enumerate(rows[:12]):
+        for x, ch in enumerate(r):
+            if ch in pics:
+                n, dx, dy = pics[ch]
+                scr.paste(read_tga(os.path.join(data, n))[0], x * 32 + dx, y * 32 + 48 + dy)
+    elf, _, _ = read_tga(os.path.join(data, 'elf.tga'))
+    scr.paste(elf.crop(64, 0, 32, 32), 352, 272)
+    scr.paste(read_tga(os.path.join(data, 'elfmrs2.tga'))[0], 500, 304)
+    for i, k in enumerate('abcd'):
+        scr.paste(read_tga(os.path.join(data, 'elfk%s2.tga' % k))[0], 540 + i * 24, 312)
+    scr.paste(read_tga(os.path.join(data, 'elfboss4.tga'))[0], 200, 100)
+    scr.paste(read_tga(os.path.join(data, 'elfbad4.tga'))[0], 240, 100)
+    g = read_tga(os.path.join(data, 'gems16.tga'))[0]
+    scr.paste(g, 360, 230)
+    save_png(scr, os.path.join(out, 'outro.png'))
+
+
+def all_sheets(data, out):
+    sheet_pictures(data, out)
+    mock_play(data, out)
+    mock_splash(data, out)
+    mock_outro(data, out)
+
+
+if __name__ == '__main__' and len(sys.argv) > 3:
+    all_sheets(sys.argv[1], sys.argv[2])
