@@ -255,3 +255,46 @@ def all_sheets(data, out):
 
 if __name__ == '__main__' and len(sys.argv) > 3:
     all_sheets(sys.argv[1], sys.argv[2])
+
+
+def render_mod(path, wav_out, seconds=None, rate=22050):
+    """Render a module to a WAV through libopenmpt (if installed) and return
+    its duration in seconds."""
+    import ctypes
+    import wave
+    lib = ctypes.CDLL('libopenmpt.so.0')
+    lib.openmpt_module_create_from_memory2.restype = ctypes.c_void_p
+    lib.openmpt_module_create_from_memory2.argtypes = [
+        ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p, ctypes.c_void_p,
+        ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+    lib.openmpt_module_get_duration_seconds.restype = ctypes.c_double
+    lib.openmpt_module_get_duration_seconds.argtypes = [ctypes.c_void_p]
+    lib.openmpt_module_read_mono.restype = ctypes.c_size_t
+    lib.openmpt_module_read_mono.argtypes = [ctypes.c_void_p, ctypes.c_int32, ctypes.c_size_t,
+                                             ctypes.POINTER(ctypes.c_int16)]
+    lib.openmpt_module_destroy.argtypes = [ctypes.c_void_p]
+    with open(path, 'rb') as f:
+        data = f.read()
+    buf = ctypes.create_string_buffer(data, len(data))
+    mod = lib.openmpt_module_create_from_memory2(buf, len(data), None, None, None, None,
+                                                 None, None, None)
+    if not mod:
+        raise ValueError('libopenmpt refused ' + path)
+    dur = lib.openmpt_module_get_duration_seconds(mod)
+    total = int((seconds or dur) * rate)
+    out = bytearray()
+    chunk = (ctypes.c_int16 * 4096)()
+    while total > 0:
+        n = lib.openmpt_module_read_mono(mod, rate, min(4096, total), chunk)
+        if n == 0:
+            break
+        out += bytes(ctypes.string_at(chunk, n * 2))
+        total -= n
+    lib.openmpt_module_destroy(mod)
+    if wav_out:
+        with wave.open(wav_out, 'wb') as w:
+            w.setnchannels(1)
+            w.setsampwidth(2)
+            w.setframerate(rate)
+            w.writeframes(bytes(out))
+    return dur
