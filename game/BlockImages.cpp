@@ -1,0 +1,56 @@
+#include "BlockImages.h"
+
+#include "Image.h"
+#include "IniFile.h"
+#include "Logger.h"
+#include "Toolbox.h"
+
+TBlockImages* BlockImages = nullptr;
+
+TSimpleBlockImages::TSimpleBlockImages() = default;
+TSimpleBlockImages::~TSimpleBlockImages() = default;
+void TSimpleBlockImages::Clear() { Images.clear(); }
+
+void TSimpleBlockImages::Add(const std::string& name, std::unique_ptr<TImage> image) {
+    Images[UpperCase(name)] = std::move(image);
+}
+
+void TSimpleBlockImages::AddStrip(const std::string& name, int frameCount) {
+    if (frameCount < 1) frameCount = 1;
+    Add(name, std::make_unique<TImage>(32 * frameCount, 32));
+}
+
+TImage* TSimpleBlockImages::FindImage(const std::string& name) {
+    auto it = Images.find(UpperCase(name));
+    if (it == Images.end()) {
+        Log->Status("Image not found! (" + name + ").", "ImageCollectionUnit, TImageCollection.Find");
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+bool TSimpleBlockImages::Exists(const std::string& name) { return Images.count(UpperCase(name)) != 0; }
+
+// Each item is "file,name": a leading "." (black is transparent) is taken off,
+// the picture is read through the stream opener.
+void TSimpleBlockImages::Load(const std::string& iniFile, const std::string& section) {
+    TIniFile ini(iniFile);
+    if (ini.SectionKind(section) != stList) {
+        Log->Warning("Invalid section type! [*" + section + "]", "ImageCollectionUnit, TImageCollection.Load");
+        return;
+    }
+    for (int i = 0; i < ini.ListItemCount(section); i++) {
+        std::string line = ini.ReadListItem(section, i);
+        if (TrimSpaces(line).empty()) continue;
+        bool keyed = line[0] == '.';
+        if (keyed) line.erase(0, 1);
+        size_t comma = line.find(',');
+        std::string file = comma == std::string::npos ? std::string() : line.substr(0, comma);
+        std::string name = comma == std::string::npos ? line : line.substr(comma + 1);
+        size_t option = name.find(',');
+        if (option != std::string::npos) name.erase(option);
+        auto image = std::make_unique<TImage>(file);
+        if (keyed && image->Surface) SDL_SetColorKey(image->Surface, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+        Add(name, std::move(image));
+    }
+}

@@ -1,0 +1,153 @@
+// mapcheck: plays one map of a pack without a screen and reports the outcome.
+//
+//   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT
+//
+// MAPNUMBER counts from 1; SCRIPT is one key per tick (U, D, L, R or '.'),
+// given as the text itself or as @file. Prints "completed at tick N",
+// "died at tick N" or "not completed after N ticks"; --sounds adds a line
+// "tick N NAME" per effect played, --grid the working layer and the player,
+// diamond and death lines. Exit code 0 when completed, 1 when not, 2 for bad
+// arguments or a pack that cannot be loaded.
+#include <SDL/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "BlockImages.h"
+#include "Compressor.h"
+#include "Huffman.h"
+#include "Image.h"
+#include "Logger.h"
+#include "MapRunner.h"
+#include "PWMaps.h"
+#include "QVStream.h"
+#include "QV_SDL.h"
+#include "RawPicture.h"
+#include "Sprite.h"
+#include "Stream.h"
+#include "Toolbox.h"
+#include "VEV4HighLevel.h"
+
+namespace {
+
+int Usage(const std::string& problem) {
+    std::cerr << "mapcheck: " << problem << "\n"
+              << "usage: mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file\n";
+    return 2;
+}
+
+// A whole decimal number within 0..max.
+bool ParseCount(const std::string& text, long long max, long long& value) {
+    if (text.empty() || text.size() > 12) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    value = std::stoll(text);
+    return value <= max;
+}
+
+struct TUnits {
+    TUnits() {
+        QV_SDLUnitStart();
+        ImageUnitStart();
+        RawPictureUnitStart();
+        SpriteUnitStart();
+        MyZStreamUnitStart();
+        HuffmanUnitStart();
+        CompressorUnitStart();
+        VEV4HighLevelUnitStart();
+        QVStreamUnitStart();
+        BlockImages = &Blocks;
+    }
+    ~TUnits() {
+        BlockImages = nullptr;
+        Blocks.Clear();
+        QVStreamUnitEnd();
+        VEV4HighLevelUnitEnd();
+        CompressorUnitEnd();
+        HuffmanUnitEnd();
+        MyZStreamUnitEnd();
+        QV_SDLUnitEnd();
+        SDL_Quit();
+    }
+    TSimpleBlockImages Blocks;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool showGrid = false, showSounds = false;
+    long long seed = 1, ticks = 0;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--grid") {
+            showGrid = true;
+        } else if (a == "--sounds") {
+            showSounds = true;
+        } else if (a == "--seed" || a == "--ticks") {
+            if (i + 1 >= argc) return Usage(a + " needs a number");
+            long long v = 0;
+            if (!ParseCount(argv[++i], a == "--seed" ? 4294967295LL : 1000000LL, v))
+                return Usage(a + " needs a number, not \"" + argv[i] + "\"");
+            (a == "--seed" ? seed : ticks) = v;
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            return Usage("unknown option " + a);
+        } else {
+            args.push_back(a);
+        }
+    }
+    if (args.size() != 3) return Usage("expected PACK MAPNUMBER SCRIPT");
+    const std::string& pack = args[0];
+    long long mapNumber = 0;
+    if (!ParseCount(args[1], 1000000, mapNumber) || mapNumber < 1)
+        return Usage("MAPNUMBER must be a number from 1, not \"" + args[1] + "\"");
+
+    std::string scriptText = args[2];
+    if (!scriptText.empty() && scriptText[0] == '@') {
+        try {
+            TMemoryStream file;
+            file.LoadFromFile(scriptText.substr(1));
+            scriptText.assign(file.Bytes().begin(), file.Bytes().end());
+        } catch (const std::exception&) {
+            return Usage("cannot read the script file " + scriptText.substr(1));
+        }
+    }
+    std::string script;
+    char bad = 0;
+    if (!ParseScript(scriptText, script, bad))
+        return Usage(std::string("the script may hold only U, D, L, R and '.', not '") + bad + "'");
+    if (!FileExists(pack)) return Usage("cannot find the pack " + pack);
+
+    SDL_Init(SDL_INIT_NOPARACHUTE);
+    TUnits units;
+    // The game's own pictures, when its data archive lies beside us.
+    std::string data = ExecutableFolder() + "Pebblewick.vev4";
+    try {
+        if (FileExists(data)) Volumes->Mount(data, 100, true);
+    } catch (const std::exception&) {
+    }
+
+    TMaps maps;
+    if (!maps.Load(pack)) return Usage("cannot load the pack " + pack);
+    if (mapNumber > maps.MapCount())
+        return Usage("the pack holds " + std::to_string(maps.MapCount()) + " maps, not " + std::to_string(mapNumber));
+
+    TMapRunResult result;
+    {
+        TMapRunner runner(maps);
+        result = runner.Run(static_cast<int>(mapNumber - 1), script, static_cast<int>(ticks),
+                            static_cast<unsigned>(seed));
+    }
+    if (result.Completed)
+        std::cout << "completed at tick " << result.Ticks << "\n";
+    else if (result.Died)
+        std::cout << "died at tick " << result.Ticks << "\n";
+    else
+        std::cout << "not completed after " << result.Ticks << " ticks\n";
+    if (showSounds)
+        for (const auto& s : result.Sounds) std::cout << "tick " << s.Tick << " " << s.Name << "\n";
+    if (showGrid) std::cout << FormatGrid(result);
+    return result.Completed ? 0 : 1;
+}
