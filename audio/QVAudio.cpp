@@ -1,6 +1,46 @@
 #include "QVAudio.h"
+
+#include "Logger.h"
+#include "SoundLayer.h"
+
 bool AudioReady = false;
-void Init_Audio() {}
-void Finalize() { AudioReady = false; }
+
+namespace {
+constexpr uint32_t ExpectedLayerVersion = 0x0100;  // major.minor of SoundLayer this unit was written for
+constexpr int OutputRate = 44100;
+}  // namespace
+
+void Init_Audio() {
+    const std::string src = "QVAudio, Init_Audio";
+    if ((SL_GetVersion() >> 16) != ExpectedLayerVersion) {
+        Log->Error("An incorrect version of BASS.DLL was loaded", src);
+        AudioReady = false;
+        return;
+    }
+    Log->Status("BASS V2.4 loaded.", src);
+    if (SL_IsStarted() || !SL_Init(OutputRate, TSLDevice::Default)) {
+        Log->Error("BASS: Can't initialize device!", src);
+        AudioReady = false;
+        return;
+    }
+    Log->Status("BASS: Device initialized.", src);
+    AudioReady = true;
+}
+
+void Finalize() {
+    if (AudioReady) {
+        SL_Free();
+        Log->Status("BASS: Shutdown...", "QVAudio, Finalize");
+    }
+    AudioReady = false;
+}
+
 void QVAudioStart() { AudioReady = false; }
-void QVAudioEnd() { Finalize(); }
+
+void QVAudioEnd() {
+    Finalize();
+    // Test mode clears AudioReady so that Finalize leaves the device alone and
+    // writes nothing; the device is still closed here, quietly, so that its
+    // thread never outlives the program's objects.
+    if (SL_IsStarted()) SL_Free();
+}

@@ -82,8 +82,8 @@ TSLError SL_ErrorGetCode();
 // A short text for the last failure ("" when none).
 std::string SL_ErrorText();
 
-// Samples. offset/length select a region of the file (length 0: to the end);
-// max is clamped to 1..65535.
+// Samples. offset/length select a region of the file (length < 0: to the end of
+// the file; 0 is an empty region and fails); max is clamped to 1..65535.
 HSAMPLE SL_SampleLoadFile(const std::string& fileName, int64_t offset, int64_t length, int max, uint32_t flags);
 HSAMPLE SL_SampleLoadMemory(const void* data, int64_t length, int max, uint32_t flags);
 bool SL_SampleFree(HSAMPLE sample);
@@ -97,7 +97,7 @@ HCHANNEL SL_SampleGetChannel(HSAMPLE sample, bool onlyNew);
 // Number of channels of the sample that exist (playing or ready to play).
 int SL_SampleChannelCount(HSAMPLE sample);
 
-// Streams (MP3 through libmpg123). length 0: to the end of the file.
+// Streams (MP3 through libmpg123). length < 0: to the end of the file.
 HSTREAM SL_StreamCreateFile(const std::string& fileName, int64_t offset, int64_t length, uint32_t flags);
 HSTREAM SL_StreamCreateMemory(const void* data, int64_t length, uint32_t flags);
 bool SL_StreamFree(HSTREAM stream);
