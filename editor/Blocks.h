@@ -1,0 +1,22 @@
+// The editor's block alphabet: 13 blocks, each with the character written into
+// the map files and the hint of its tool button.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int BlockCount = 13;
+
+// Character codes of blocks 0..12 (blank, balloon, barrel, boulder, diamond,
+// start place, exit, sand, animated stones, steel, tunnel left, tunnel right,
+// brick wall).
+extern const uint8_t BlockCodes[BlockCount];
+
+// Block indices in the order of the tool bar (sand and animated stones swap).
+extern const int ToolBarBlockOrder[BlockCount];
+
+// The hint of a block's tool button.
+const char* BlockHint(int block);
+
+// The block whose code is code, or -1 when no block has that code.
+int BlockOfCode(uint32_t code);
