@@ -93,7 +93,10 @@ int TSetupCommandHandler::Parse(const std::string& kind, const std::string& name
         }
     }
     // An opening quote that is never closed would swallow the rest silently.
-    if (!item.empty()) throw ESetupCommandError("Unterminated quotes in setup text! (" + item + ")");
+    if (!item.empty()) {
+        if (item.back() == '|' && text.back() != '|') item.pop_back();  // the bar added above
+        throw ESetupCommandError("Unterminated quotes in setup text! (" + item + ")");
+    }
     return last;
 }
 
