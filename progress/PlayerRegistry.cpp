@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -303,6 +304,11 @@ bool TPlayerRegistry::ReplaceSavedFile(const std::string& tempName, const std::s
 
 bool TPlayerRegistry::Save(const std::string& fileName) {
     const std::string src = Src("Save");
+    if (!KeptFile.empty() && KeptFile == fileName) {
+        Log->Error("Registry not saved: the damaged file could not be put aside and is kept! (" + fileName + ")",
+                   src);
+        return false;
+    }
     // Anything the 16-bit counts and lengths cannot hold is refused rather than
     // written cut short.
     bool fits = Players.size() <= MaxRecords && LevelPacks.size() <= MaxRecords && Datas.size() <= MaxRecords;
@@ -468,9 +474,14 @@ void TPlayerRegistry::SetAside(const std::string& fileName, const std::string& r
     std::string bad = fileName + ".bad";
     for (int n = 2; FileExists(bad) && n < 1000; ++n) bad = fileName + ".bad" + std::to_string(n);
     std::error_code ec;
-    std::filesystem::rename(fileName, bad, ec);
+    if (FileExists(bad))
+        ec = std::make_error_code(std::errc::file_exists);
+    else
+        std::filesystem::rename(fileName, bad, ec);
     if (ec || FileExists(fileName)) {
         Log->Error("Cannot put the damaged registry file aside! (" + fileName + ": " + ec.message() + ")", src);
+        // It stays where it is, and no save may replace it.
+        KeptFile = fileName;
         return;
     }
     BadFileName = bad;

@@ -95,4 +95,7 @@ private:
     void ReadVEV4(const std::string& fileName, TContents& into);
     void Adopt(TContents& contents);
     void SetAside(const std::string& fileName, const std::string& reason);
+
+    // A damaged file that could not be renamed aside: Save never replaces it.
+    std::string KeptFile;
 };

@@ -586,3 +586,20 @@ TEST_F(PlayerRegistry, NoAdditionOnceTheIDsRunOut) {
     EXPECT_FALSE(reg.AddLevelPack("p"));
     EXPECT_EQ(reg.NextID, INT32_MAX);
 }
+
+TEST_F(PlayerRegistry, ADamagedFileThatCannotBePutAsideIsNeverSavedOver) {
+    // Every name for a damaged file is taken.
+    WriteFileBytes(Path("reg.vmu.bad"), {'x'});
+    for (int n = 2; n < 1000; ++n) WriteFileBytes(Path("reg.vmu.bad" + std::to_string(n)), {'x'});
+    const TBytes damaged = {'P', 'R', 'E', 'G', 9};
+    WriteFileBytes(Path("reg.vmu"), damaged);
+    TLogCapture cap;
+    TPlayerRegistry reg;
+    EXPECT_FALSE(reg.Load(Path("reg.vmu")));
+    EXPECT_TRUE(reg.BadFileName.empty());
+    EXPECT_TRUE(cap.ContainsPart("{" + LoadSrc + "} Cannot put the damaged registry file aside! ("));
+    reg.AddPlayer("Anna");
+    EXPECT_FALSE(reg.Save(Path("reg.vmu")));
+    EXPECT_EQ(ReadFileBytes(Path("reg.vmu")), damaged);
+    EXPECT_TRUE(reg.Save(Path("other.vmu")));  // other files are saved as usual
+}
