@@ -498,27 +498,31 @@ def tunnel(direction, occupied, frames=8):
                 else:
                     col = mix((58, 48, 44), (28, 24, 30), abs(u))
                 c.set(x, y, col)
-        # chevrons move one cell-width per 8 frames (2 periods of 16 px)
-        off = (f * 2) % 16
-        for k in range(3):
-            base_x = (k * 16 + off) - 8
-            for i in range(5):
-                for t in (0, 1):
-                    xx = base_x + (i if direction > 0 else 4 - i) + t
-                    for yy in (11 + i, 20 - i):
-                        if 0 <= xx < S:
-                            col = (255, 255, 210) if occupied else (230, 190, 80)
-                            c.set(xx % S, yy, col)
-        if occupied:
-            # the hero's hat and head as a shadow in the glow
-            for y, row in enumerate(["..##...", ".####..", "######.", ".####..", ".####.."]):
-                for x, ch in enumerate(row):
-                    if ch == '#':
-                        c.set(13 + x, 13 + y, (110, 60, 30))
         # rings at both ends of the pipe
         for y in range(5, 27):
             for xx in (0, 31):
                 c.set(xx, y, scale(c.get(xx, y), 0.7))
+        # chevrons move one cell-width per 8 frames (2 periods of 16 px)
+        off = (f * 2) % 16
+        for k in range(2):
+            base_x = k * 16 + off
+            for i in range(5):
+                for t in (0, 1):
+                    xx = base_x + (i if direction > 0 else 4 - i) + t
+                    for yy in (11 + i, 20 - i):
+                        col = (255, 255, 210) if occupied else (230, 190, 80)
+                        c.set(xx % S, yy, col)
+        if occupied:
+            # the hero's head peeks out of the glow
+            head = ["...O....", "..OHO...", ".OHHhO..", "OWWWWWO.", "OSSSSSO.",
+                    "OSESESO.", ".OSSSO..", "..OOO..."]
+            pal = {'O': (60, 40, 30), 'H': (64, 170, 64), 'h': (40, 110, 40),
+                   'W': (240, 240, 230), 'S': (250, 202, 164), 'E': (44, 34, 70)}
+            hx = 12 + (f % 4 in (1, 2))
+            for y, row in enumerate(head):
+                for x, ch in enumerate(row):
+                    if ch in pal:
+                        c.set(hx + x, 12 + y, pal[ch])
         c.clean_key()
         out.append(c)
     return out
