@@ -1,5 +1,8 @@
 // mapeditor: the map pack editor.
+#include <QApplication>
+
 #include "Logger.h"
+#include "MainForm.h"
 #include "Parameters.h"
 #include "Units.h"
 
@@ -12,8 +15,16 @@ int main(int argc, char** argv) {
     units.Add("Code1732Unit", "1.02", Code1732UnitStart, Code1732UnitEnd);
     units.StartAll();
 
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        TMainForm form;
+        form.show();
+        result = app.exec();
+    }
+
     units.EndAll();
     LoggerUnitEnd();
     ParametersUnitEnd();
-    return 0;
+    return result;
 }

@@ -1,0 +1,70 @@
+#include "EditorDialogs.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include "PropsForm.h"
+
+namespace {
+const char* const Filter = "Pebblewick Map Packs (*.pw);;Any file (*)";
+
+// The texts keep Windows line ends; a message box wants plain line feeds.
+QString Shown(const std::string& text) {
+    return QString::fromLatin1(text.c_str()).replace("\r\n", "\n");
+}
+
+std::optional<std::string> RunFileDialog(QWidget* parent, bool save) {
+    QFileDialog dialog(parent, save ? "Save map pack" : "Open map pack");
+    dialog.setNameFilter(Filter);
+    dialog.setDefaultSuffix("pw");
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // The editor asks about overwriting itself, with its own text.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+}  // namespace
+
+void TEditorDialogs::Error(QWidget* parent, const std::string& text) {
+    QMessageBox::critical(parent, "Error", Shown(text));
+}
+
+void TEditorDialogs::Information(QWidget* parent, const std::string& text) {
+    QMessageBox::information(parent, "Information", Shown(text));
+}
+
+bool TEditorDialogs::AskYesNo(QWidget* parent, const std::string& text) {
+    return QMessageBox::warning(parent, "Warning", Shown(text), QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool TEditorDialogs::AskOkCancel(QWidget* parent, const std::string& text) {
+    return QMessageBox::warning(parent, "Warning", Shown(text), QMessageBox::Ok | QMessageBox::Cancel,
+                                QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+TEditorDialogs::TSaveAnswer TEditorDialogs::AskSaveChanges(QWidget* parent, const std::string& text) {
+    const auto answer = QMessageBox::question(parent, "Unsaved changes", Shown(text),
+                                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                              QMessageBox::Save);
+    if (answer == QMessageBox::Save) return TSaveAnswer::Save;
+    if (answer == QMessageBox::Discard) return TSaveAnswer::Discard;
+    return TSaveAnswer::Cancel;
+}
+
+std::optional<std::string> TEditorDialogs::SaveFileName(QWidget* parent) { return RunFileDialog(parent, true); }
+
+std::optional<std::string> TEditorDialogs::OpenFileName(QWidget* parent) { return RunFileDialog(parent, false); }
+
+bool TEditorDialogs::EditProperties(QWidget* parent, const std::string& caption, std::string& name,
+                                    std::string& author) {
+    TPropsForm form(parent);
+    form.setWindowTitle(QString::fromLatin1(caption.c_str()));
+    form.NameEdit->setText(QString::fromLatin1(name.c_str()));
+    form.AuthorEdit->setText(QString::fromLatin1(author.c_str()));
+    if (form.exec() != QDialog::Accepted) return false;
+    name = form.NameEdit->text().toLatin1().toStdString();
+    author = form.AuthorEdit->text().toLatin1().toStdString();
+    return true;
+}

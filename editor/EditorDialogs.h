@@ -1,0 +1,28 @@
+// Everything the editor window asks of the user goes through TEditorDialogs:
+// message boxes, file dialogs and the properties dialog. The window owns one;
+// tests put in a scripted one so that nothing modal blocks them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+class TEditorDialogs {
+public:
+    enum class TSaveAnswer { Save, Discard, Cancel };
+
+    virtual ~TEditorDialogs() = default;
+    virtual void Error(QWidget* parent, const std::string& text);
+    virtual void Information(QWidget* parent, const std::string& text);
+    // Warning boxes: Yes/No and OK/Cancel; true for Yes or OK.
+    virtual bool AskYesNo(QWidget* parent, const std::string& text);
+    virtual bool AskOkCancel(QWidget* parent, const std::string& text);
+    // Unsaved changes before New, Open or closing: save, discard or cancel.
+    virtual TSaveAnswer AskSaveChanges(QWidget* parent, const std::string& text);
+    // File dialogs with the map pack filter; nothing when cancelled.
+    virtual std::optional<std::string> SaveFileName(QWidget* parent);
+    virtual std::optional<std::string> OpenFileName(QWidget* parent);
+    // The properties dialog (name and author); false when cancelled.
+    virtual bool EditProperties(QWidget* parent, const std::string& caption, std::string& name, std::string& author);
+};
