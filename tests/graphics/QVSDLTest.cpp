@@ -1,0 +1,323 @@
+// The video layer on SDL's dummy driver: modes, frame pacing on a test clock,
+// keys and mouse through SDL's event queue, handlers, quitting, and the
+// drawing shortcuts.
+#include <cstdlib>
+#include <cstring>
+
+#include "GraphicsTestSupport.h"
+#include "Logger.h"
+
+namespace {
+
+uint32_t FakeNow = 0;
+std::vector<uint32_t> Sleeps;
+std::vector<int> Halts;
+
+uint32_t FakeTicks() { return FakeNow; }
+void FakeDelay(uint32_t ms) {
+    Sleeps.push_back(ms);
+    FakeNow += ms;
+}
+void RecordHalt(int code) { Halts.push_back(code); }
+
+class VideoTest : public GraphicsFixture {
+protected:
+    void SetUp() override {
+        GraphicsFixture::SetUp();
+        FakeNow = 1000;
+        Sleeps.clear();
+        Halts.clear();
+        VideoGetTicks = FakeTicks;
+        VideoDelay = FakeDelay;
+        VideoHalt = RecordHalt;
+        FramePacing = true;
+    }
+    void TearDown() override {
+        if (ScreenImage) Finalize();
+        GraphicsFixture::TearDown();
+    }
+    static void Open(uint32_t flags = VIDEO_BACKSURFACE, int w = 64, int h = 48) {
+        InitVideo(static_cast<uint16_t>(w), static_cast<uint16_t>(h), 32, flags);
+        ASSERT_NE(ScreenImage, nullptr);
+    }
+    static void PushKey(int sym, bool down, int mod = 0) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = static_cast<SDLKey>(sym);
+        e.key.keysym.mod = static_cast<SDLMod>(mod);
+        ASSERT_EQ(SDL_PushEvent(&e), 0);
+    }
+    static void PushMotion(int x, int y) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = static_cast<Uint16>(x);
+        e.motion.y = static_cast<Uint16>(y);
+        ASSERT_EQ(SDL_PushEvent(&e), 0);
+    }
+    static void PushType(uint8_t type) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = type;
+        ASSERT_EQ(SDL_PushEvent(&e), 0);
+    }
+    static uint32_t BackPixel(int x, int y) { return BackImage->GetPixel(x, y) & 0xFFFFFF; }
+};
+
+TEST_F(VideoTest, OpensWindowWithBackSurface) {
+    Open();
+    EXPECT_NE(BackImage, nullptr);
+    EXPECT_EQ(DrawingTarget(), BackImage);
+    EXPECT_EQ(BackImage->Width(), 64);
+    EXPECT_EQ(ScreenWidth, 64u);
+    EXPECT_EQ(ScreenHeight, 48u);
+    EXPECT_EQ(ScreenBPP, 32u);
+    EXPECT_EQ(ImageDepth, 32);
+    char* title = nullptr;
+    SDL_WM_GetCaption(&title, nullptr);
+    EXPECT_STREQ(title, "QVANTOR SDL Application");
+    SetCaption("Pebblewick");
+    SDL_WM_GetCaption(&title, nullptr);
+    EXPECT_STREQ(title, "Pebblewick");
+    TLogCapture cap;
+    Finalize();
+    EXPECT_EQ(ScreenImage, nullptr);
+    EXPECT_FALSE(cap.ContainsPart("Average ms remaining"));  // no frame flipped
+}
+
+TEST_F(VideoTest, WithoutBackSurfaceTheScreenIsTheTarget) {
+    Open(0);
+    EXPECT_EQ(BackImage, nullptr);
+    EXPECT_EQ(DrawingTarget(), ScreenImage);
+    FillBox(0, 0, 3, 3, 0, 255, 0);
+    EXPECT_EQ(ScreenImage->GetPixel(3, 3) & 0xFFFFFF, 0x00FF00u);
+    Flip();
+}
+
+TEST_F(VideoTest, FullScreenOpensAWindowFirst) {
+    TLogCapture cap;
+    Open(VIDEO_BACKSURFACE | SDL_FULLSCREEN);
+    EXPECT_NE(BackImage, nullptr);
+    EXPECT_FALSE(cap.ContainsPart("Average ms remaining"));
+    EXPECT_TRUE(Halts.empty());
+}
+
+TEST_F(VideoTest, FailingStartEndsWithCodeOne) {
+    const char* old = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = old ? old : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    TLogCapture cap;
+    InitVideo(64, 48, 32, VIDEO_BACKSURFACE);
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    EXPECT_EQ(Halts, std::vector<int>{1});
+    EXPECT_TRUE(cap.ContainsPart("(QV_SDL, Initialize) Could not initialize SDL : ") ||
+                cap.ContainsPart("(QV_SDL, Initialize) Couldn't set 64x48x32 video mode : "));
+}
+
+// Flip sleeps to the end of the frame period; a late frame waits a whole period.
+TEST_F(VideoTest, FlipPacesFramesBySleeping) {
+    Open();
+    SetFrameRate(60);
+    EXPECT_EQ(FrameTime, 16u);
+    Flip();  // the first period is over before it started: late
+    EXPECT_EQ(Sleeps, std::vector<uint32_t>{16});
+    EXPECT_EQ(FakeNow, 1016u);
+    FakeNow += 5;  // 5 ms of work: 11 left
+    Flip();
+    EXPECT_EQ(Sleeps, (std::vector<uint32_t>{16, 11}));
+    EXPECT_EQ(FakeNow, 1032u);
+    EXPECT_EQ(SpareTimeTotal, 11u);
+    FakeNow += 40;  // late again
+    Flip();
+    EXPECT_EQ(Sleeps.back(), 16u);
+    EXPECT_EQ(SpareTimeTotal, 11u);
+    EXPECT_EQ(FramesFlipped, 3u);
+    FakeNow += 3;
+    EXPECT_EQ(FrameTimeLeft(), 13u);
+
+    FramePacing = false;
+    Sleeps.clear();
+    Flip();
+    EXPECT_TRUE(Sleeps.empty());
+    TLogCapture cap;
+    Finalize();
+    EXPECT_TRUE(cap.Contains("(QV_SDL, Finalize) QV_SDL: Average ms remaining in each frame: 6") ||
+                cap.ContainsPart("(QV_SDL, Finalize) QV_SDL: Average ms remaining in each frame: 6"));
+}
+
+TEST_F(VideoTest, FlipShowsTheBackSurface) {
+    Open();
+    ClearScreen(0, 0, 255);
+    FillBox(2, 3, 2, 3, 255, 0, 0);
+    Flip();
+    EXPECT_EQ(ScreenImage->GetPixel(0, 0) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(ScreenImage->GetPixel(2, 3) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(VideoTest, KeysReachTheTableAndTheBuffer) {
+    Open();
+    PushKey(SDLK_a, true, KMOD_LSHIFT);
+    PushKey(SDLK_b, true);
+    PushKey(SDLK_1, true, KMOD_RSHIFT);
+    PushKey(SDLK_UP, true);
+    PushKey(SDLK_DELETE, true);
+    PushKey(SDLK_RETURN, true);
+    PushKey(SDLK_b, false);
+    PumpEvents();
+    EXPECT_EQ(KeyStates[SDLK_a], 1);
+    EXPECT_EQ(KeyStates[SDLK_b], 0);
+    EXPECT_EQ(KeyStates[SDLK_UP], 1);
+    EXPECT_EQ(KeyStates[SDLK_DELETE], 1);
+    std::string typed;
+    for (uint8_t c; (c = ReadKey(false)) != NO_KEY;) typed += static_cast<char>(c);
+    EXPECT_EQ(typed, "Ab1\r");
+    ClearKeyStates();
+    EXPECT_EQ(KeyStates[SDLK_a], 0);
+    PushKey(SDLK_x, true);
+    PumpEvents();
+    ClearKeyBuffer();
+    EXPECT_EQ(ReadKey(false), NO_KEY);
+}
+
+TEST_F(VideoTest, KeyBufferKeepsTheLast254) {
+    Open();
+    for (int i = 0; i < 255; ++i) {
+        PushKey(SDLK_a + i % 26, true);
+        if (i % 50 == 49) PumpEvents();  // SDL's queue is smaller than 255 events
+    }
+    PumpEvents();
+    for (int i = 1; i < 255; ++i) EXPECT_EQ(ReadKey(false), 'a' + i % 26) << i;
+    EXPECT_EQ(ReadKey(false), NO_KEY);
+}
+
+TEST_F(VideoTest, HandlersSeeEventsFirst) {
+    Open();
+    std::vector<std::string> calls;
+    AddEventHandler([&](SDL_Event* e, bool) {
+        calls.push_back("first");
+        return e->type == SDL_QUIT || e->type == SDL_MOUSEMOTION ||
+               (e->type == SDL_KEYDOWN && e->key.keysym.sym == SDLK_q);
+    });
+    AddEventHandler([&](SDL_Event*, bool p2x2) {
+        calls.push_back(p2x2 ? "second 2x2" : "second");
+        return false;
+    });
+    PushKey(SDLK_q, true);
+    PushMotion(10, 10);
+    PushType(SDL_QUIT);
+    PushKey(SDLK_w, true);
+    PumpEvents();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "first", "first", "first", "second"}));
+    EXPECT_EQ(KeyStates[SDLK_q], 0);
+    EXPECT_EQ(MouseX, 0);
+    EXPECT_TRUE(Halts.empty());  // the quit was taken: the program goes on
+    EXPECT_EQ(KeyStates[SDLK_w], 1);
+    EXPECT_EQ(ReadKey(false), 'w');
+}
+
+TEST_F(VideoTest, QuitEventEndsTheProgram) {
+    Open();
+    PushType(SDL_QUIT);
+    PumpEvents();
+    EXPECT_EQ(Halts, std::vector<int>{2});
+    ScreenImage = nullptr;  // SDL has been shut down
+    BackImage = nullptr;
+}
+
+TEST_F(VideoTest, QuitEventExitsWithCodeTwo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            VideoHalt = [](int code) { std::_Exit(code); };
+            InitVideo(64, 48, 32, VIDEO_BACKSURFACE);
+            SDL_Event e;
+            std::memset(&e, 0, sizeof e);
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            PumpEvents();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(2), "");
+}
+
+TEST_F(VideoTest, MouseInTwoByTwoMode) {
+    Open(VIDEO_BACKSURFACE | VIDEO_2X2, 128, 96);
+    EXPECT_EQ(ScreenWidth, 64u);
+    EXPECT_EQ(BackImage->Width(), 64);
+    PushMotion(101, 51);
+    PushType(SDL_MOUSEBUTTONDOWN);
+    PumpEvents();
+    EXPECT_EQ(MouseX, 50);
+    EXPECT_EQ(MouseY, 25);
+    EXPECT_TRUE(MouseDown);
+    PushType(SDL_MOUSEBUTTONUP);
+    PumpEvents();
+    EXPECT_FALSE(MouseDown);
+    // Flip shows each back pixel as a 2 x 2 block.
+    FillBox(3, 4, 3, 4, 255, 255, 0);
+    Flip();
+    for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) EXPECT_EQ(ScreenImage->GetPixel(6 + dx, 8 + dy) & 0xFFFFFF, 0xFFFF00u);
+    EXPECT_EQ(ScreenImage->GetPixel(8, 8) & 0xFFFFFF, 0u);
+}
+
+TEST_F(VideoTest, ZoomEveryPixelWidth) {
+    for (int bpp : {8, 16, 24, 32}) {
+        SCOPED_TRACE(bpp);
+        SDL_Surface* src = SDL_CreateRGBSurface(SDL_SWSURFACE, 2, 1, bpp, 0, 0, 0, 0);
+        SDL_Surface* dst = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 2, bpp, 0, 0, 0, 0);
+        SDL_Surface* small = SDL_CreateRGBSurface(SDL_SWSURFACE, 3, 2, bpp, 0, 0, 0, 0);
+        TImage s, d, sm;
+        s.SetSurface(src);
+        d.SetSurface(dst);
+        sm.SetSurface(small);
+        s.FillRectValue(0, 0, 1, 1, 0x010203 & ((bpp == 32) ? 0xFFFFFFFF : (1u << bpp) - 1));
+        s.FillRectValue(1, 0, 1, 1, 0x050607 & ((bpp == 32) ? 0xFFFFFFFF : (1u << bpp) - 1));
+        Zoom2x2(src, dst);
+        Zoom2x2(src, small);
+        Zoom2x2(nullptr, dst);
+        EXPECT_EQ(d.GetPixel(1, 1), s.GetPixel(0, 0));
+        EXPECT_EQ(d.GetPixel(2, 0), s.GetPixel(1, 0));
+        EXPECT_EQ(d.GetPixel(3, 1), s.GetPixel(1, 0));
+        EXPECT_NE(s.GetPixel(1, 0), 0u);
+        EXPECT_EQ(sm.GetPixel(0, 0), 0u);
+    }
+}
+
+TEST_F(VideoTest, DrawingShortcuts) {
+    Open();
+    TImage pic(4, 4);
+    for (int x = 0; x < 4; ++x) pic.FillRect(x, 0, 1, 4, static_cast<uint8_t>(50 * (x + 1)), 0, 0);
+    DrawImagePart(10, 10, 2, 0, 2, 3, &pic);  // one column
+    EXPECT_EQ(BackPixel(10, 10), 0x960000u);
+    EXPECT_EQ(BackPixel(10, 13), 0x960000u);
+    EXPECT_EQ(BackPixel(11, 10), 0u);
+    DrawImage(20, 0, &pic);
+    EXPECT_EQ(BackPixel(23, 3), 0xC80000u);
+    DrawImageRect(0, 20, 1, 1, 2, 2, &pic);
+    EXPECT_EQ(BackPixel(1, 21), 0x960000u);
+    EXPECT_EQ(BackPixel(2, 21), 0u);
+    HorizontalLine(30, 30, 32, 0, 0, 255);
+    EXPECT_EQ(BackPixel(32, 30), 0x0000FFu);
+    EXPECT_EQ(BackPixel(33, 30), 0u);
+    FillBoxValue(40, 40, 41, 41, BackImage->MapRGB(1, 2, 3));
+    EXPECT_EQ(BackPixel(41, 41), 0x010203u);
+    FillRectangle(50, 0, 2, 2, 9, 9, 9);
+    EXPECT_EQ(BackPixel(51, 1), 0x090909u);
+    FrameRectangle(0, 40, 5, 5, 0, 99, 0);
+    EXPECT_EQ(BackPixel(4, 44), 0x006300u);
+    EXPECT_EQ(BackPixel(2, 42), 0u);
+    TImage grab(2, 2);
+    GrabScreen(40, 40, &grab);
+    EXPECT_EQ(grab.GetPixel(1, 1) & 0xFFFFFF, 0x010203u);
+    WriteFile("shot.tga", Tga24(SampleRef(2, 2), true));
+    DrawImageFile(60, 46, "shot.tga");
+    EXPECT_EQ(BackPixel(61, 47), SampleRef(2, 2).At(1, 1));
+    DrawImageFile(0, 0, "absent.tga");  // nothing to draw, no crash
+    ClearScreen(7, 7, 7);
+    EXPECT_EQ(BackPixel(63, 47), 0x070707u);
+}
+
+}  // namespace
