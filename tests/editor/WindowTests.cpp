@@ -63,6 +63,8 @@ protected:
         static int argc = 1;
         static char name[] = "editorwindow_tests";
         static char* argv[] = {name, nullptr};
+        // Never a real display, whatever the environment says.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
         if (!qApp) new QApplication(argc, argv);
         if (!Coder) Code1732UnitStart();
     }
