@@ -10,6 +10,7 @@ namespace {
 // opener cannot find or read it.
 bool ReadResource(const std::string& fileName, std::vector<uint8_t>& buffer, const std::string& src) {
     try {
+        if (!StreamOpener) throw std::runtime_error("OpenStream failed: " + fileName);
         std::unique_ptr<TStream> stream = StreamOpener->OpenStream(fileName);
         buffer = stream->ReadAll();
         return true;
@@ -25,7 +26,8 @@ TMusic::TMusic(const std::string& fileName) {
     const std::string src = "MusicUnit, TMusic.Create";
     if (fileName.size() >= 5 && UpperCase(fileName.substr(fileName.size() - 4)) == ".MP3") {
         IsStream = true;
-        TQVFileInfo info = StreamOpener->GetFileInfo(fileName);
+        TQVFileInfo info;
+        if (StreamOpener) info = StreamOpener->GetFileInfo(fileName);
         if (!info.Compressed) {
             if (!info.FileName.empty() && info.Size >= 0)
                 fMusic = SL_StreamCreateFile(DiskFileName(info.FileName), info.Position, info.Size, SL_SAMPLE_LOOP);

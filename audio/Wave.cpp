@@ -6,7 +6,8 @@
 TWave::TWave(const std::string& fileName, bool looped, int max) {
     const std::string src = "WaveUnit, TWave.Create";
     const uint32_t flags = SL_SAMPLE_OVER_POS | (looped ? SL_SAMPLE_LOOP : 0u);
-    TQVFileInfo info = StreamOpener->GetFileInfo(fileName);
+    TQVFileInfo info;
+    if (StreamOpener) info = StreamOpener->GetFileInfo(fileName);
     if (!info.Compressed) {
         Log->Debug("Not compressed", src);
         // A resource found nowhere has no file name and no size: the load fails.
