@@ -183,8 +183,11 @@ void TMaps::SetActive(uint16_t index) {
             std::unique_ptr<TSprite> sprite;
             int sx = x * CELL_SIZE, sy = y * CELL_SIZE + PLAYFIELD_TOP;
             if (picture->Width() > CELL_SIZE) {
-                uint32_t options = c == Cell::Plasma ? SPRITE_LOOP : SPRITE_LOOP | SPRITE_RANDOM_START;
-                sprite = std::make_unique<TSprite>(sx, sy, CELL_SIZE, options, picture);
+                // Plasma animates in step; every other block starts at a random
+                // frame, drawn here from our own seeded generator so that a
+                // run can be repeated exactly.
+                sprite = std::make_unique<TSprite>(sx, sy, CELL_SIZE, SPRITE_LOOP, picture);
+                if (c != Cell::Plasma) sprite->CurrentFrame = PWRandom(sprite->FrameCount);
             } else {
                 sprite = std::make_unique<TSprite>(sx, sy, picture);
             }
