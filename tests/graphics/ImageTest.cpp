@@ -69,7 +69,7 @@ TEST_F(ImageTest, AnimationFieldsFromTheHeader) {
     TImage boulder{std::string("boulder.tga[0]")};
     EXPECT_FALSE(boulder.Animated);
     EXPECT_EQ(boulder.Width(), 64);
-    EXPECT_TRUE(cap.Contains("(ImageUnit, TImage.Create) No clipping.") || cap.ContainsPart("No clipping."));
+    EXPECT_TRUE(cap.Contains("<ImageUnit, TImage.Create> No clipping."));
 
     // More frames than columns: one plain picture.
     WriteFile("thin.tga", Tga24(SampleRef(3, 2), true, {10, 0}));

@@ -112,8 +112,9 @@ TEST_F(VideoTest, FailingStartEndsWithCodeOne) {
     InitVideo(64, 48, 32, VIDEO_BACKSURFACE);
     setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
     EXPECT_EQ(Halts, std::vector<int>{1});
-    EXPECT_TRUE(cap.ContainsPart("(QV_SDL, Initialize) Could not initialize SDL : ") ||
-                cap.ContainsPart("(QV_SDL, Initialize) Couldn't set 64x48x32 video mode : "));
+    EXPECT_TRUE(cap.ContainsPart("{QV_SDL, Initialize} Could not initialize SDL : ") ||
+                cap.ContainsPart("{QV_SDL, Initialize} Couldn't set 64x48x32 video mode : "))
+        << (cap.Lines().empty() ? "" : cap.Lines().back());
 }
 
 // Flip sleeps to the end of the frame period; a late frame waits a whole period.
@@ -143,8 +144,7 @@ TEST_F(VideoTest, FlipPacesFramesBySleeping) {
     EXPECT_TRUE(Sleeps.empty());
     TLogCapture cap;
     Finalize();
-    EXPECT_TRUE(cap.Contains("(QV_SDL, Finalize) QV_SDL: Average ms remaining in each frame: 6") ||
-                cap.ContainsPart("(QV_SDL, Finalize) QV_SDL: Average ms remaining in each frame: 6"));
+    EXPECT_TRUE(cap.Contains("(QV_SDL, Finalize) QV_SDL: Average ms remaining in each frame: 6"));
 }
 
 TEST_F(VideoTest, FlipShowsTheBackSurface) {

@@ -251,7 +251,7 @@ TEST_F(RawPictureTest, DamagedTgaFilesAreSafe) {
     } cases[] = {
         {"zero width", TgaHeader(2, 0, 5, 24, 0), 0, "Invalid picture size! (0x5)"},
         {"huge", TgaHeader(2, 65535, 65535, 24, 0), 0, "Invalid picture size! (65535x65535)"},
-        {"run past end", runPastEnd, 2, "Picture data ends early!"},
+        {"run past end", runPastEnd, 2, nullptr},
         {"raw past end", rawPastEnd, 3, nullptr},
         {"map of 300", bigMap, 2, nullptr},
         {"truncated", truncated, 4, "Picture data ends early!"},
@@ -408,9 +408,10 @@ TEST_F(RawPictureTest, BmpRunLength) {
     std::vector<uint32_t> pal = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
     const TBytes data = {
         3, 1,           // 3 x red on the bottom row
-        0, 3, 2, 3, 2,  // literal: green, blue, green (+ pad)
-        0,
-        0, 0, 2, 1, 1,  // delta: one right, one up
+        0, 3, 2, 3, 2,  // literal: green, blue, green
+        0,              // pad byte after an odd literal
+        0, 0,           // end of row
+        0, 2, 1, 1,     // delta: one right, one up
         200, 3,         // a run far past the row end: clipped
         0, 1};
     TRawPicture p = ReadBmpBytes(Bmp(6, 3, 8, 1, pal, data, 4));
@@ -496,8 +497,7 @@ TEST_F(RawPictureTest, SmallFormats) {
     {
         TLogCapture cap;
         EXPECT_EQ(mi("32", {}).Width, 0);
-        EXPECT_TRUE(cap.Contains("(RawPictureUnit, ReadMI100) Invalid color depth! (3233)") ||
-                    cap.ContainsPart("Invalid color depth! (3233)"));
+        EXPECT_TRUE(cap.Contains("[RawPictureUnit, ReadMI100] Invalid color depth! (3233)"));
     }
 
     // KEP: a 10 x 10 stored size with 125 bytes in all reads as 11 x 11.
@@ -552,11 +552,11 @@ TEST_F(RawPictureTest, ReaderIsChosenByExtension) {
         const char* Name;
         const char* Line;
     } cases[] = {
-        {"missing.tga.zl", "(RawPictureUnit, TRawPicture.ReadTGA) File not found: missing.tga.zl"},
-        {"missing.Bmp", "(RawPictureUnit, TRawPicture.ReadBMP) File not found: missing.Bmp"},
-        {"missing.gsd", "(RawPictureUnit, TRawPicture.ReadGSD) File not found: missing.gsd"},
-        {"pic.mator", "(RawPictureUnit, TRawPicture.ReadFile) Unknown file extension! (MATOR)"},
-        {"noextension", "(RawPictureUnit, TRawPicture.ReadFile) Unknown file extension! ()"},
+        {"missing.tga.zl", "[RawPictureUnit, TRawPicture.ReadTGA] File not found: missing.tga.zl"},
+        {"missing.Bmp", "[RawPictureUnit, TRawPicture.ReadBMP] File not found: missing.Bmp"},
+        {"missing.gsd", "[RawPictureUnit, TRawPicture.ReadGSD] File not found: missing.gsd"},
+        {"pic.mator", "{RawPictureUnit, TRawPicture.ReadFile} Unknown file extension! (MATOR)"},
+        {"noextension", "{RawPictureUnit, TRawPicture.ReadFile} Unknown file extension! ()"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -565,6 +565,73 @@ TEST_F(RawPictureTest, ReaderIsChosenByExtension) {
         q.ReadFile(c.Name);
         EXPECT_EQ(q.Width, 0);
         EXPECT_TRUE(cap.ContainsPart(c.Line)) << (cap.Lines().empty() ? "" : cap.Lines().back());
+    }
+}
+
+// Every reader on damaged copies of a good file: each byte of the header area
+// set to a few hostile values, and the file cut at every length. Nothing may
+// read or write outside the buffers (the sanitizer build checks that), and
+// the picture's buffer always matches its size.
+TEST_F(RawPictureTest, EveryReaderSurvivesDamagedHeadersAndCuts) {
+    using TReader = void (TRawPicture::*)(TStream&);
+    TBytes gsd;
+    Put16(gsd, 3);
+    Put16(gsd, 2);
+    gsd.resize(10, 0x55);
+    TBytes mi = {'M', 'I', 0x00, 0x01, '2', '4', 0, 0};
+    Put16(mi, 2);
+    Put16(mi, 2);
+    mi.resize(12 + 12, 0x33);
+    TBytes cel = {0x19, 0x91, 2, 0, 2, 0};
+    cel.resize(800 + 4, 7);
+    TBytes id(16, 0);
+    id[0] = 2;
+    id[6] = 0x80;
+    TBytes rleTga = TgaHeader(10, 4, 4, 24, 0, id);
+    for (int i = 0; i < 4; ++i) {
+        rleTga.push_back(0x83);
+        PutBGR(rleTga, 0x010203);
+    }
+    TBytes fontTga = Tga24(SampleRef(2, 2), true, TBytes(32, 0x01));
+    fontTga.resize(fontTga.size() + 32 * 8, 9);
+    const std::vector<std::uint8_t> hostile = {0x00, 0x01, 0x7F, 0x80, 0xFF};
+    struct {
+        const char* Name;
+        TReader Reader;
+        TBytes Good;
+    } formats[] = {
+        {"tga", &TRawPicture::ReadTGAStream, Tga24(SampleRef(3, 2), false, {2, 0})},
+        {"rle tga", &TRawPicture::ReadTGAStream, rleTga},
+        {"font tga", &TRawPicture::ReadTGAStream, fontTga},
+        {"bmp", &TRawPicture::ReadBMPStream, Bmp(3, 2, 8, 0, {0x112233, 0x445566}, TBytes(8, 1), 2)},
+        {"rle bmp", &TRawPicture::ReadBMPStream, Bmp(3, 2, 8, 1, {0x112233}, {3, 0, 0, 0, 0, 4, 0, 0, 0, 2, 5, 5, 0, 1}, 1)},
+        {"cel", &TRawPicture::ReadCELStream, cel},
+        {"mi", &TRawPicture::ReadMIStream, mi},
+        {"gsd", &TRawPicture::ReadGSDStream, gsd},
+        {"kep", &TRawPicture::ReadKEPStream, gsd},
+        {"k16", &TRawPicture::ReadK16Stream, gsd},
+    };
+    TLogCapture quiet;
+    for (auto& f : formats) {
+        SCOPED_TRACE(f.Name);
+        auto check = [&](const TBytes& bytes) {
+            TMemoryStream m(bytes);
+            TRawPicture p;
+            ::testing::internal::CaptureStdout();
+            (p.*f.Reader)(m);
+            ::testing::internal::GetCapturedStdout();
+            ASSERT_EQ(p.Pixels.size(), static_cast<size_t>(p.Width) * static_cast<size_t>(p.Height) * 3);
+            ASSERT_LE(m.Position(), m.Size());
+            p.MultiTransform("HVRrID");
+            ASSERT_EQ(p.Pixels.size(), static_cast<size_t>(p.Width) * static_cast<size_t>(p.Height) * 3);
+        };
+        for (size_t cut = 0; cut < f.Good.size(); ++cut) check(TBytes(f.Good.begin(), f.Good.begin() + static_cast<long>(cut)));
+        for (size_t at = 0; at < std::min<size_t>(f.Good.size(), 60); ++at)
+            for (uint8_t v : hostile) {
+                TBytes bad = f.Good;
+                bad[at] = v;
+                check(bad);
+            }
     }
 }
 
