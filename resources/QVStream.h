@@ -54,8 +54,9 @@ public:
     // is found nowhere. Never raises for a missing resource.
     TQVFileInfo GetFileInfo(const std::string& name);
 
-    // Drops a leading "\\"-less single backslash, or every leading "..\"
-    // (and "../"); a name starting with two backslashes stays as it is.
+    // The name as the cache and the archives know it: a name starting with
+    // two backslashes stays as it is, one leading backslash is dropped,
+    // otherwise every leading "..\" (or "../") is removed.
     static std::string NormaliseName(const std::string& name);
 
     const std::string& BaseDir() const { return FBaseDir; }

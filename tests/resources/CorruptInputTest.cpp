@@ -103,7 +103,7 @@ TEST(CorruptInput, MapTable) {
         "MAPT\r\nLW#\r\nLW#00\r\nLW#0a1\r\n",
         "MAPT",
         "MAPT\r",
-        std::string("MAPT\r\nWI1\r\nHE1\r\nMP\0\r\nXX", 25),
+        std::string("MAPT\r\nWI1\r\nHE1\r\nMP\0\r\nXX", 23),
         "MAPX\nWI4096\nHE1\nMP" + std::string(40000, ' ') + "\nXX\n",
         "MAPT\r\nEX" + std::string(100000, 'e'),
     };
