@@ -49,7 +49,14 @@ void TSimpleBlockImages::Load(const std::string& iniFile, const std::string& sec
         std::string name = comma == std::string::npos ? line : line.substr(comma + 1);
         size_t option = name.find(',');
         if (option != std::string::npos) name.erase(option);
-        auto image = std::make_unique<TImage>(file);
+        std::unique_ptr<TImage> image;
+        try {
+            image = std::make_unique<TImage>(file);
+        } catch (const std::exception& e) {
+            // An unreadable picture still names a block; it draws as nothing.
+            Log->Warning("Cannot load " + file + ": " + e.what(), "ImageCollectionUnit, TImageCollection.AddImageEx");
+            image = std::make_unique<TImage>();
+        }
         if (keyed && image->Surface) SDL_SetColorKey(image->Surface, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
         Add(name, std::move(image));
     }

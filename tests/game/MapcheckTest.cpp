@@ -1,0 +1,112 @@
+// The mapcheck program, run as map authors run it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "PackFixture.h"
+#include "Toolbox.h"
+
+namespace {
+
+struct TRun {
+    int Code = -1;
+    std::string Out;
+    std::vector<std::string> Lines;
+};
+
+TRun Mapcheck(const std::string& args) {
+    std::string cmd = std::string(std::getenv("PW_BIN_DIR")) + "/mapcheck " + args + " 2>/dev/null";
+    TRun run;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return run;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) run.Out.append(buf, n);
+    int status = pclose(p);
+    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    size_t start = 0;
+    while (start < run.Out.size()) {
+        size_t end = run.Out.find('\n', start);
+        if (end == std::string::npos) end = run.Out.size();
+        run.Lines.push_back(run.Out.substr(start, end - start));
+        start = end + 1;
+    }
+    return run;
+}
+
+class MapcheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WritePack("check.pw",
+                  {{"001.mpp", MapText({"", " *$ !", "####################"}, "Walk")},
+                   {"002.mpp", MapText({"     @", "", "     *", "     #"}, "Crush")},
+                   {"info", InfoText()}});
+    }
+};
+
+TEST_F(MapcheckTest, CompletedMapExitsWithZero) {
+    TRun r = Mapcheck("check.pw 1 RR.........R");
+    EXPECT_EQ(r.Code, 0);
+    ASSERT_FALSE(r.Lines.empty());
+    EXPECT_EQ(r.Lines[0], "completed at tick 12");
+}
+
+TEST_F(MapcheckTest, DeathStopsThePlay) {
+    TRun r = Mapcheck("--grid --sounds check.pw 2 .....");
+    EXPECT_EQ(r.Code, 1);
+    ASSERT_EQ(r.Lines.size(), 1u + 2u + 12u + 3u);
+    EXPECT_EQ(r.Lines[0], "died at tick 2");
+    EXPECT_EQ(r.Lines[1], "tick 0 ExitOpen");  // no diamonds: the door opens at the start
+    EXPECT_EQ(r.Lines[2], "tick 2 Explosion");
+    const std::string blank4 = "20 20 20 20 ", rest = " 20 20 20 20 20 20 20 20 20 20 20 20 20";
+    EXPECT_EQ(r.Lines[3], "20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20");
+    EXPECT_EQ(r.Lines[4], blank4 + "20 D8 20" + rest);  // the boulder's cell
+    EXPECT_EQ(r.Lines[5], blank4 + "D9 D8 D9" + rest);  // centred on the player
+    EXPECT_EQ(r.Lines[6], blank4 + "20 D9 20" + rest);  // the brick below
+    EXPECT_EQ(r.Lines[15], "player 5 2");
+    EXPECT_EQ(r.Lines[16], "diamonds 0");
+    EXPECT_EQ(r.Lines[17], "death 1");
+}
+
+TEST_F(MapcheckTest, TicksRunOutWithoutCompletion) {
+    TRun r = Mapcheck("--ticks 5 --sounds check.pw 1 R");
+    EXPECT_EQ(r.Code, 1);
+    ASSERT_EQ(r.Lines.size(), 3u);
+    EXPECT_EQ(r.Lines[0], "not completed after 5 ticks");
+    EXPECT_EQ(r.Lines[1], "tick 1 DiamondPickup");
+    EXPECT_EQ(r.Lines[2], "tick 1 ExitOpen");
+}
+
+TEST_F(MapcheckTest, ScriptFromAFile) {
+    TMemoryStream s;
+    s.WriteString("RR.....\r\n.....R\n");
+    s.SaveToFile("walk.txt");
+    TRun r = Mapcheck("check.pw 1 @walk.txt");
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_EQ(r.Lines.at(0), "completed at tick 13");
+}
+
+TEST_F(MapcheckTest, SameSeedSameRun) {
+    TRun a = Mapcheck("--seed 7 --grid --sounds check.pw 1 RR.........R");
+    TRun b = Mapcheck("--seed 7 --grid --sounds check.pw 1 RR.........R");
+    EXPECT_EQ(a.Out, b.Out);
+}
+
+TEST_F(MapcheckTest, BadArgumentsExitWithTwo) {
+    for (const char* args : {"", "check.pw 1", "check.pw 0 R", "check.pw 3 R", "check.pw x R", "check.pw 1 RX",
+                             "missing.pw 1 R", "--seed check.pw 1 R", "--ticks -3 check.pw 1 R", "--bogus check.pw 1 R",
+                             "check.pw 1 @nofile.txt"}) {
+        TRun r = Mapcheck(args);
+        EXPECT_EQ(r.Code, 2) << args;
+        EXPECT_TRUE(r.Out.empty()) << args;
+    }
+    TMemoryStream junk;
+    junk.WriteString("not a pack");
+    junk.SaveToFile("junk.pw");
+    EXPECT_EQ(Mapcheck("junk.pw 1 R").Code, 2);
+}
+
+}  // namespace
