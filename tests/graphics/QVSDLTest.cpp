@@ -179,6 +179,8 @@ TEST_F(VideoTest, KeysReachTheTableAndTheBuffer) {
     PumpEvents();
     ClearKeyBuffer();
     EXPECT_EQ(ReadKey(false), NO_KEY);
+    PushKey(SDLK_SPACE, true);
+    EXPECT_EQ(ReadKey(true), ' ');  // waits by pumping until a character is there
 }
 
 TEST_F(VideoTest, KeyBufferKeepsTheLast254) {
@@ -222,8 +224,10 @@ TEST_F(VideoTest, QuitEventEndsTheProgram) {
     PushType(SDL_QUIT);
     PumpEvents();
     EXPECT_EQ(Halts, std::vector<int>{2});
-    ScreenImage = nullptr;  // SDL has been shut down
-    BackImage = nullptr;
+    // SDL has been shut down already: only the images are left to free.
+    delete ScreenImage;
+    delete BackImage;
+    ScreenImage = BackImage = nullptr;
 }
 
 TEST_F(VideoTest, QuitEventExitsWithCodeTwo) {
