@@ -190,13 +190,11 @@ void BufferKey(uint8_t c) {
 void PumpEvents() {
     while (SDL_PollEvent(&CurrentEvent) > 0) {
         bool handled = false;
-        // A copy, so that a handler may register another one safely.
-        const TEventHandlers handlers = EventHandlers;
-        for (const TEventHandlerProc& h : handlers)
-            if (h && h(&CurrentEvent, Mode2x2)) {
-                handled = true;
-                break;
-            }
+        // By index, so that a handler may register another one while it runs.
+        for (size_t i = 0; i < EventHandlers.size() && !handled; ++i) {
+            const TEventHandlerProc h = EventHandlers[i];
+            handled = h && h(&CurrentEvent, Mode2x2);
+        }
         if (handled) continue;
         switch (CurrentEvent.type) {
             case SDL_KEYDOWN: {
