@@ -82,7 +82,9 @@ TEST_F(FontTest, TgaFontTakesGlyphsFromItsCharacterTable) {
     ExpectGlyph(f, 20, {10, 0, 2, 6});
     EXPECT_FALSE(f.HasGlyph('C'));  // its rectangle is inverted
     for (int c = 0; c < 256; ++c)
-        if (c != 'A' && c != 'B' && c != 20) EXPECT_FALSE(f.HasGlyph(static_cast<uint8_t>(c))) << c;
+        if (c != 'A' && c != 'B' && c != 20) {
+            EXPECT_FALSE(f.HasGlyph(static_cast<uint8_t>(c))) << c;
+        }
     EXPECT_EQ(f.Height, 6);
     EXPECT_EQ(f.LetterSpace, 1);
     EXPECT_EQ(f.SpaceSpace, 10);
@@ -351,10 +353,13 @@ TEST_F(FontTest, QvrCellWidthsTakeTheLowBitsOfEachRow) {
         {12, {0x04, 0x80}, {1, 4}},
         {20, {0x0F, 0x00, 0x01}, {0, 1, 2, 3, 19}},
     };
+    int n = 0;
     for (auto& c : cases) {
         SCOPED_TRACE("width " + std::to_string(c.Width));
-        WriteBytes("w.qvr", Qvr(2, c.Width, 1, {{'A', c.Row}}));
-        TQVRFont f("w.qvr");
+        // A name of its own each time: the stream opener keeps what it read.
+        const std::string name = "w" + std::to_string(n++) + ".qvr";
+        WriteBytes(name, Qvr(2, c.Width, 1, {{'A', c.Row}}));
+        TQVRFont f(name);
         ASSERT_TRUE(f.Valid());
         ExpectGlyph(f, 'A', {0, 0, c.Width, 1});
         EXPECT_EQ(f.SpaceSpace, c.Width);
@@ -398,7 +403,9 @@ TEST_F(FontTest, BadQvrFilesGiveAnEmptyFont) {
         SCOPED_TRACE(c.Name);
         TLogCapture cap;
         TQVRFont f(c.Name);
-        if (c.Warning) EXPECT_TRUE(cap.Contains(c.Warning));
+        if (c.Warning) {
+            EXPECT_TRUE(cap.Contains(c.Warning));
+        }
         EXPECT_FALSE(f.Valid());
         EXPECT_FALSE(f.HasGlyph('A'));
         EXPECT_EQ(f.Height, 16);
@@ -599,7 +606,9 @@ TEST_F(FontTest, LoadFontRefusesBadSections) {
         EXPECT_TRUE(cap.Contains(std::string("(QVFonts, LoadFont) ") + c.Section));
         for (auto& w : c.Warnings) EXPECT_TRUE(cap.Contains(w)) << w;
         EXPECT_FALSE(cap.ContainsPart("Font successfully loaded."));
-        if (c.Warnings.empty()) EXPECT_TRUE(cap.ContainsPart("[QVFonts, LoadFont] ")) << "no warning";
+        if (c.Warnings.empty()) {
+            EXPECT_TRUE(cap.ContainsPart("[QVFonts, LoadFont] ")) << "no warning";
+        }
     }
 }
 

@@ -97,7 +97,9 @@ TEST_F(ImageCollectionTest, DescriptionLines) {
         ASSERT_NE(item, nullptr);
         ASSERT_NE(item->Image, nullptr);
         EXPECT_EQ(item->Image->Width(), c.Width);
-        if (c.Width) EXPECT_EQ((item->Image->Surface->flags & SDL_SRCCOLORKEY) != 0, c.Keyed);
+        if (c.Width) {
+            EXPECT_EQ((item->Image->Surface->flags & SDL_SRCCOLORKEY) != 0, c.Keyed);
+        }
         EXPECT_EQ(item->Mask != nullptr, c.Masked);
         if (item->Mask) {
             EXPECT_EQ(item->Mask->Width, 4);
