@@ -23,12 +23,6 @@ struct TMAD4FileData {
     int32_t LinkTarget = 0;  // "LINK": header position of the target chunk; 0 otherwise
 };
 
-// Raised by Add for a name that does not fit in its length byte.
-class EArchiveError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class TMAD4MidLevel : public TMAD4LowLevel {
 public:
     explicit TMAD4MidLevel(TMAD4Flavour flavour = TMAD4Flavour::Game);
