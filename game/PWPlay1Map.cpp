@@ -1,0 +1,161 @@
+#include "PWPlay1Map.h"
+
+#include <SDL/SDL.h>
+
+#include "FontCollection.h"
+#include "Logger.h"
+#include "PWMaps.h"
+#include "PWScreens.h"
+#include "Playlist.h"
+#include "QV_SDL.h"
+
+namespace {
+const char* const PlaySource = "PWPlay1MapUnit, TPlay1Map.Play";
+
+// A font-select character inside a collection text.
+std::string FontSwitch(int font) { return std::string(1, static_cast<char>(font)); }
+
+bool Held(int key) { return KeyStates[key] != 0; }
+}  // namespace
+
+void DrawPlayScreenFrame() {
+    FillBox(0, 0, 639, 479, 0, 0, 0);
+    // Four lines each side of the playfield, bright next to it, fading away.
+    for (int i = 0; i < 4; i++) {
+        const uint8_t level = static_cast<uint8_t>(255 - 64 * i);
+        HorizontalLine(0, 47 - i, 639, level, level, level);
+        HorizontalLine(0, 432 + i, 639, level, level, level);
+    }
+    DrawImageFile(240, 7, "logolite.tga");
+}
+
+TPlay1Map::TPlay1Map(int32_t mapIndex, TMaps* maps) : MapIndex(mapIndex), Maps(maps ? maps : GameMaps) {}
+
+void TPlay1Map::DrawDiamonds() {
+    FillBox(16, 443, 389, 470, 0, 0, 0);
+    if (FontCollection)
+        FontCollection->OutText(FontSwitch(0) + "Diamonds: " + FontSwitch(1) + std::to_string(Maps->DiamondsLeft), 16,
+                                443, ALIGN_LEFT);
+}
+
+void TPlay1Map::DrawMapNumber() {
+    FillBox(440, 443, 624, 470, 0, 0, 0);
+    if (FontCollection)
+        FontCollection->OutText(FontSwitch(0) + "Map: " + FontSwitch(1) + std::to_string(MapIndex + 1), 624, 443,
+                                ALIGN_RIGHT);
+}
+
+void TPlay1Map::StartMap() {
+    Starts++;
+    Maps->DeathCounter = 0;
+    DrawPlayScreenFrame();
+    Maps->SetActive(static_cast<uint16_t>(MapIndex));
+    Maps->FindPlayer();
+    Maps->CountDiamonds();
+    Maps->PlayerImage = "*D";
+    FrameCounter = 7;
+    DrawMapNumber();
+    DrawDiamonds();
+    if (Maps->DiamondsLeft == 0) Maps->OpenExit();
+}
+
+void TPlay1Map::RunTick() {
+    Ticks++;
+    DrawDiamonds();
+    if (Maps->DeathCounter > 0) {
+        // Dying: the hero is gone and the keys do nothing until the restart.
+        Maps->DeathCounter++;
+        ClearKeyStates();
+        Maps->PlayerImage = NoPlayerImage;
+    }
+    for (auto& column : Maps->CellFlags)
+        for (auto& flag : column)
+            if (flag == Flag::Rested) flag = Flag::Idle;
+    if (Maps->PlayerImage != NoPlayerImage) {
+        TPlayerKeys keys;
+        keys.Up = Held(SDLK_UP);
+        keys.Down = Held(SDLK_DOWN);
+        keys.Left = Held(SDLK_LEFT);
+        keys.Right = Held(SDLK_RIGHT);
+        if (Maps->PlayerAction(keys)) Completed = true;
+    }
+    FrameCounter = 7;
+    Maps->Tick();
+}
+
+bool TPlay1Map::Play() {
+    Completed = false;
+    bool result = false;
+    if (!Maps || Maps->MapCount() == 0) {
+        Log->Error("No map pack loaded!", PlaySource);
+        return false;
+    }
+
+    // The level's song: one per map, round the "InGame" list.
+    Song.clear();
+    if (TPlayList* list = PlayLists ? PlayLists->Find("InGame") : nullptr; list && list->Count() > 0) {
+        const int n = list->Count();
+        Song = PlayListSong("InGame", ((MapIndex % n) + n) % n);
+    }
+
+    for (;;) {
+        StartMap();
+        for (;;) {
+            if (--FrameCounter <= 0) RunTick();
+            Maps->Draw();
+            if (Maps->PlayerImage != NoPlayerImage)
+                DrawImage(Maps->PlayerX * CELL_SIZE, Maps->PlayerY * CELL_SIZE + PLAYFIELD_TOP,
+                          BlockPicture(*Maps, Maps->PlayerImage));
+            Flip();
+            PumpEvents();
+            ScreenFrameDone();
+            if (Held(SDLK_F12) && OptionsScreenHook) {
+                // Play stands still while the options are shown; the key that
+                // closed them must not act here.
+                ShowOptionsScreen();
+                ClearKeyStates();
+            }
+            if (Held(SDLK_F10) || Held(SDLK_ESCAPE) || Completed || Maps->DeathCounter > 16) break;
+        }
+        if (!Held(SDLK_F10) && !Completed) continue;  // Escape or a death: the map starts over
+        if (Completed) {
+            StopSong(Song);
+            Song = PlayListSong("MapEnd", 0);
+            ShowCompleted();
+            result = true;
+        } else {
+            StopSong(Song);
+            result = false;
+        }
+        break;
+    }
+    return result;
+}
+
+void TPlay1Map::ShowCompleted() {
+    ClearKeyStates();
+    bool taken[MAP_COLUMNS][MAP_ROWS] = {};
+    int remaining = MAP_COLUMNS * MAP_ROWS;
+    int countdown = 340;
+    do {
+        if (remaining > 0) {
+            int x, y;
+            do {
+                x = PWRandom(MAP_COLUMNS);
+                y = PWRandom(MAP_ROWS);
+            } while (taken[x][y]);
+            taken[x][y] = true;
+            remaining--;
+            Maps->RemoveObject(x, y);
+        }
+        Maps->Draw();
+        DrawImage(Maps->PlayerX * CELL_SIZE, Maps->PlayerY * CELL_SIZE + PLAYFIELD_TOP, BlockPicture(*Maps, "*D"));
+        if (FontCollection)
+            if (TFont* font = FontCollection->Fonts(5)) font->OutText("Map Completed!", 320, 220, ALIGN_CENTER);
+        Flip();
+        PumpEvents();
+        ScreenFrameDone();
+        countdown--;
+    } while (!Held(SDLK_SPACE) && !Held(SDLK_F2) && countdown > 0);
+    StopSong(Song);
+}

@@ -1,0 +1,45 @@
+// PWPlay1MapUnit: plays one map of the loaded pack on screen, from the start
+// to the open exit: music, the frame loop with a tick every 7 frames, the
+// restart after a death or on Escape, the status line and the "Map
+// Completed!" ending.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TMaps;
+
+class TPlay1Map {
+public:
+    // Plays map mapIndex (0-based) of maps, or of GameMaps when maps is null.
+    explicit TPlay1Map(int32_t mapIndex, TMaps* maps = nullptr);
+
+    // True when the player walked into the open exit, false when he left
+    // with F10 (or when no pack is loaded).
+    bool Play();
+
+    // The status line: diamonds left on the left, the map number on the right.
+    void DrawDiamonds();
+    void DrawMapNumber();
+    // The map dissolves cell by cell under "Map Completed!".
+    void ShowCompleted();
+
+    std::string Song;           // the track playing
+    bool Completed = false;     // the player stepped into the open exit
+    int32_t MapIndex = 0;
+    int32_t FrameCounter = 7;   // frames to the next tick
+
+    // How often the map was started (1 + restarts) and ticks run in all;
+    // the status bar and tests read them.
+    int32_t Starts = 0;
+    int32_t Ticks = 0;
+
+private:
+    void StartMap();
+    void RunTick();
+    TMaps* Maps;
+};
+
+// The screen layout shared with the outro: black screen, the four grey lines
+// above and below the playfield and the logo in the top bar.
+void DrawPlayScreenFrame();

@@ -1,0 +1,38 @@
+// PWScreensUnit: what the game's own screens (play, map selection, outro)
+// share: the loaded pack, the way to the options screen, the frame hook that
+// lets a test press keys on a given frame, and the few music calls they make.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class TMaps;
+class TImage;
+
+// The pack in play. TGame creates it, loads the pack into it and frees it;
+// the screens only use it. Null while no pack is loaded.
+extern TMaps* GameMaps;
+
+// Shows the options screen (F12). Set by whoever owns the options screen
+// (for example `OptionsScreenHook = [] { Options->Show(); };`); while it is
+// empty, F12 does nothing.
+extern std::function<void()> OptionsScreenHook;
+void ShowOptionsScreen();
+
+// Called by every frame loop of the screens right after PumpEvents. Empty in
+// the game; tests put key presses into KeyStates from here.
+extern std::function<void()> ScreenFrameHook;
+void ScreenFrameDone();
+
+// The block picture of that name from the pack's block images (the pack's
+// own source when it has one, else the global block images); null when
+// missing.
+TImage* BlockPicture(TMaps& maps, const std::string& name);
+
+// Makes the song at position index of the named play list current and plays
+// it from the start; returns the song's name ("" when the list or the song
+// does not exist, in which case nothing plays). An index outside the list
+// leaves the list's current song as it was.
+std::string PlayListSong(const std::string& listName, int index);
+// Stops the named song; nothing for an empty or unknown name.
+void StopSong(const std::string& song);

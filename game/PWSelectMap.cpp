@@ -1,0 +1,138 @@
+#include "PWSelectMap.h"
+
+#include <SDL/SDL.h>
+
+#include "FontCollection.h"
+#include "ListBox.h"
+#include "Logger.h"
+#include "PWMaps.h"
+#include "PWScreens.h"
+#include "PlayerReg.h"
+#include "QV_SDL.h"
+#include "Toolbox.h"
+
+const char* const SelectMapCreditLine = "the Pebblewick team - thanks for playing!";
+
+namespace {
+std::string FontSwitch(int font) { return std::string(1, static_cast<char>(font)); }
+bool Held(int key) { return KeyStates[key] != 0; }
+}  // namespace
+
+TSelectMap::TSelectMap(const std::string& packFile, const std::string& player, TMaps* maps)
+    : List(std::make_unique<TPWListBox>()), PackFile(packFile), Player(player), Maps(maps ? maps : GameMaps) {
+    List->Setup("X=60|Y=180|Width=520|Height=240|AlignX=Left");
+    List->Setup("AlignY=Top|Font=0|TextAlign=Center|TextOffsetY=0");
+    List->Setup("RowHeight=40|Background=101010|Cursor1=601000");
+    List->Setup("Cursor2=602040|KeyUp=Up");
+    List->Setup("KeyDown=Down|KeySelect=Return|KeyEscape=Escape");
+    const int count = Maps ? Maps->MapCount() : 0;
+    for (int i = 0; i < count; i++) {
+        Authors.push_back(TrimSpaces(Maps->MapAuthor(i)));
+        List->Items.push_back(FontSwitch(MARK_LOCKED) + TrimSpaces(Maps->MapName(i)));
+    }
+    List->Items.push_back(FontSwitch(MARK_LOCKED) + "Congratulations");
+    Authors.push_back(SelectMapCreditLine);
+}
+
+TSelectMap::~TSelectMap() = default;
+
+void TSelectMap::DrawHeader() {
+    FillBox(0, 0, 639, 479, 0, 0, 0);
+    DrawImageFile(240, 7, "logolite.tga");
+    if (!FontCollection) return;
+    const std::string name = Maps ? TrimSpaces(Maps->PackName) : std::string();
+    const std::string author = Maps ? TrimSpaces(Maps->PackAuthor) : std::string();
+    struct TRow {
+        int Y;
+        const char* Label;
+        std::string Value;
+        const char* Hint;
+    };
+    const TRow rows[] = {{50, "PL:", Player, "(F1)"}, {90, "LP:", name, "(F2)"}, {130, "AU:", author, nullptr}};
+    for (const TRow& r : rows) {
+        FontCollection->OutText(FontSwitch(0) + r.Label, 80, r.Y, ALIGN_RIGHT);
+        FontCollection->OutText(FontSwitch(1) + r.Value, 88, r.Y, ALIGN_LEFT);
+        if (r.Hint) FontCollection->OutText(FontSwitch(3) + r.Hint, 632, r.Y, ALIGN_RIGHT);
+    }
+}
+
+// Colours the items by the stored states and opens locked maps until three
+// unfinished ones are open (the opened ones are written to the registry).
+void TSelectMap::UpdateProgress(int32_t& previous) {
+    const int32_t last = static_cast<int32_t>(List->Items.size()) - 1;
+    int opened = 0, unfinished = 0;
+    for (int32_t i = 0; i <= last; i++) {
+        const uint8_t state = PlayerReg ? PlayerReg->GetMapState(PackFile, Player, i) : uint8_t{MapLocked};
+        char mark = MARK_LOCKED;
+        switch (state) {
+            case MapLocked:
+                if (opened < 3) {
+                    if (PlayerReg) PlayerReg->SetMapState(PackFile, Player, MapOpen, i);
+                    opened++;
+                    mark = MARK_OPEN;
+                    if (previous == SELECT_FIRST_RUN) {
+                        previous = SELECT_CHANGE_PLAYER;
+                        List->SetItemIndex(i);
+                    }
+                }
+                unfinished++;
+                break;
+            case MapOpen:
+                mark = MARK_OPEN;
+                if (previous == SELECT_FIRST_RUN) {
+                    previous = SELECT_CHANGE_PLAYER;
+                    List->SetItemIndex(i);
+                }
+                opened++;
+                unfinished++;
+                break;
+            case MapCompleted: mark = MARK_COMPLETED; break;
+            default: break;
+        }
+        std::string& item = List->Items[static_cast<size_t>(i)];
+        if (item.empty()) item = " ";
+        item[0] = mark;
+    }
+    // The last item never counts as completed, so it is the only unfinished
+    // one exactly when every map is done.
+    List->Items[static_cast<size_t>(last)][0] = unfinished == 1 ? MARK_OPEN : MARK_LOCKED;
+}
+
+int32_t TSelectMap::Run(int32_t previousChoice) {
+    ClearKeyStates();
+    DrawHeader();
+    int32_t p = previousChoice;
+    UpdateProgress(p);
+    const int32_t last = static_cast<int32_t>(List->Items.size()) - 1;
+    // Back on the map chosen last time (a stale index beyond the list is ignored).
+    if (p >= 0 && p <= last) List->SetItemIndex(p);
+
+    int32_t result = SELECT_NONE;
+    Flip();
+    while (result == SELECT_NONE) {
+        if (List->ItemIndex < 0 || List->ItemIndex > last) List->SetItemIndex(0);
+        const int32_t selected = List->ItemIndex;
+        FillBox(0, 440, 639, 469, 0, 0, 0);
+        if (FontCollection)
+            FontCollection->OutText(FontSwitch(0) + "Author:" + FontSwitch(1) + Authors[static_cast<size_t>(selected)],
+                                    320, 440, ALIGN_CENTER);
+        List->Draw();
+        Flip();
+        PumpEvents();
+        ScreenFrameDone();
+        List->ProcessKeys();
+        if (Held(SDLK_F12) && OptionsScreenHook) {
+            ShowOptionsScreen();
+            ClearKeyStates();
+        }
+        if (Held(SDLK_RETURN) || Held(SDLK_SPACE)) {
+            const int32_t i = List->ItemIndex;
+            if (i >= 0 && i <= last && List->Items[static_cast<size_t>(i)][0] != MARK_LOCKED)
+                result = i == last ? SELECT_OUTRO : i;
+        }
+        if (Held(SDLK_F1)) result = SELECT_CHANGE_PLAYER;
+        if (Held(SDLK_F2)) result = SELECT_CHANGE_PACK;
+        if (Held(SDLK_ESCAPE)) result = SELECT_QUIT;
+    }
+    return result;
+}

@@ -1,0 +1,52 @@
+// PWSelectMapUnit: the hub screen while one pack and one player are chosen.
+// It shows the player, the pack and its author, lists the maps coloured by
+// the player's progress (red locked, yellow open, green completed), keeps the
+// first three unfinished maps open and returns what the user chose.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TMaps;
+class TPWListBox;
+
+// Results of TSelectMap::Run besides a map index (>= 0).
+constexpr int32_t SELECT_CHANGE_PLAYER = -2;  // F1
+constexpr int32_t SELECT_CHANGE_PACK = -3;    // F2
+constexpr int32_t SELECT_QUIT = -4;           // Escape
+constexpr int32_t SELECT_NONE = -5;           // no choice yet (inside Run)
+constexpr int32_t SELECT_OUTRO = -6;          // "Congratulations" chosen
+constexpr int32_t SELECT_FIRST_RUN = -1;      // previous choice of the first run
+
+// The font-select characters that mark an item's state.
+constexpr char MARK_LOCKED = 4;
+constexpr char MARK_OPEN = 5;
+constexpr char MARK_COMPLETED = 6;
+
+// Shown as the author of the last item.
+extern const char* const SelectMapCreditLine;
+
+class TSelectMap {
+public:
+    // Builds the list from maps (GameMaps when null), which must hold the pack.
+    TSelectMap(const std::string& packFile, const std::string& player, TMaps* maps = nullptr);
+    ~TSelectMap();
+    TSelectMap(const TSelectMap&) = delete;
+    TSelectMap& operator=(const TSelectMap&) = delete;
+
+    // One visit of the screen. previousChoice is the last result (-1 on the
+    // first run): a map index puts the cursor back on that map.
+    int32_t Run(int32_t previousChoice);
+
+    std::vector<std::string> Authors;  // per map, then the credit line
+    std::unique_ptr<TPWListBox> List;
+    std::string PackFile;
+    std::string Player;
+
+private:
+    void DrawHeader();
+    void UpdateProgress(int32_t& previous);
+    TMaps* Maps;
+};
