@@ -102,11 +102,12 @@ TEST_F(MenuTest, OptionsMenuDrawsItsRowsInTheirFonts) {
 TEST_F(MenuTest, HeaderBackgroundFillsHeaderRows) {
     TMenu m;
     m.Setup("X=0|Y=0|Width=100|Height=40|RowHeight=20|Background=000040|HeaderBackground=004000|Font1=9|Font2=9|Font3=9");
-    m.Setup("ItemExt=A @H");
+    m.Setup("ItemExt=A B @H");
     ClearScreen(0, 0, 0);
     m.Draw();
-    EXPECT_TRUE(Filled(0, 0, 99, 19, Rgb(0, 0x40, 0)));
-    EXPECT_TRUE(Filled(0, 20, 99, 39, Rgb(0, 0, 0x40)));
+    EXPECT_TRUE(Filled(0, 0, 99, 19, Rgb(0, 0x40, 0)));   // the header
+    EXPECT_TRUE(Filled(0, 20, 99, 39, 0));                // selected: no SelectedBackground
+    EXPECT_TRUE(Filled(0, 40, 99, 59, Rgb(0, 0, 0x40)));  // all rows are drawn, past the box too
     EXPECT_EQ(Pixel(100, 0), 0u);
 }
 
