@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,7 +66,12 @@ protected:
         const std::string cmd = "cd " + Quote(Dir.string()) + " && " + Quote(path) + " " + args +
                                 " >stdout.txt 2>stderr.txt";
         const int rc = std::system(cmd.c_str());
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        const int code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        if (code != 0) {
+            const TBytes err = ReadFileBytes(Dir / "stderr.txt");
+            std::cerr << cmd << "\n  exit code " << code << ": " << std::string(err.begin(), err.end()) << "\n";
+        }
+        return code;
     }
 
     // A pack of stored entries, as the editor writes them.
