@@ -345,6 +345,17 @@ TEST_F(MenuTest, MenusWithNothingToSelect) {
     EXPECT_TRUE(h.Finished);
     EXPECT_EQ(h.SelectedID(), "");
 
+    // A sub-menu that holds only a header can still be left with Escape.
+    TMenu s;
+    s.Setup(kKeys + "|ItemExt=Info > @ABOUT < Quit");
+    Press(s, SDLK_RETURN);
+    EXPECT_EQ(Rows(s), std::vector<std::string>{"ABOUT"});
+    EXPECT_FALSE(s.Finished);
+    Press(s, SDLK_ESCAPE);
+    EXPECT_EQ(Rows(s), (std::vector<std::string>{"Info", "Quit"}));
+    EXPECT_EQ(s.Cursor, 0);
+    EXPECT_FALSE(s.Finished);
+
     // No items at all: the keys are left alone.
     TMenu e;
     e.Setup(kKeys);
