@@ -346,6 +346,7 @@ TEST_F(MenuTest, MenusWithNothingToSelect) {
     EXPECT_EQ(h.SelectedID(), "");
 
     // A sub-menu that holds only a header can still be left with Escape.
+    ClearKeyStates();  // h left Down and Left held: they had nothing to act on
     TMenu s;
     s.Setup(kKeys + "|ItemExt=Info > @ABOUT < Quit");
     Press(s, SDLK_RETURN);
