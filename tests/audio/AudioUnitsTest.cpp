@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 
 #include "AudioTestSupport.h"
@@ -196,4 +198,36 @@ TEST_F(TAudioUnitsTest, MusicThatCannotBeLoadedLogsAndStaysSilent) {
         music.SetVolume(1.0f);
         EXPECT_FALSE(cap.ContainsPart("Music started"));
     }
+}
+
+// ---------------------------------------------------------------- the device thread
+
+TEST(QVAudio, GameThreadCallsWhileTheDeviceMixes) {
+    // With the dummy driver SDL's own thread calls the mixer while this thread
+    // loads, plays, changes and frees; nothing may crash or deadlock.
+    QVAudioStart();
+    Init_Audio();
+    ASSERT_TRUE(AudioReady) << SL_ErrorText();
+    const TBytes wav = MakeDcWav(44100, 4410, 1000);
+    const TBytes mod = MakeMod();
+    const TBytes mp3 = ToneMp3();
+    for (int round = 0; round < 20; ++round) {
+        HSAMPLE s = SL_SampleLoadMemory(wav.data(), static_cast<int64_t>(wav.size()), 3, SL_SAMPLE_OVER_POS);
+        HMUSIC m = SL_MusicLoad(mod.data(), static_cast<int64_t>(mod.size()), SL_SAMPLE_LOOP);
+        HSTREAM t = SL_StreamCreateMemory(mp3.data(), static_cast<int64_t>(mp3.size()), SL_SAMPLE_LOOP);
+        ASSERT_TRUE(s && m && t);
+        SL_ChannelPlay(m, true);
+        SL_ChannelPlay(t, true);
+        for (int i = 0; i < 10; ++i) {
+            SL_ChannelPlay(SL_SampleGetChannel(s, false), false);
+            SL_ChannelSetVolume(m, 0.1f * i);
+            SDL_Delay(1);
+        }
+        SL_ChannelPlay(m, true);  // restart while playing
+        SL_SampleFree(s);
+        SL_MusicFree(m);
+        SL_StreamFree(t);
+    }
+    Finalize();
+    QVAudioEnd();
 }
