@@ -3,7 +3,11 @@
 // PW_BIN_DIR and PW_SOURCE_DIR, whoever starts them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -11,6 +15,19 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("PW_BIN_DIR", PW_BIN_DIR, 0);
     setenv("PW_SOURCE_DIR", PW_SOURCE_DIR, 0);
+    // CTest runs each test on its own (--gtest_filter=Suite.Name), several at a
+    // time: give each one a scratch folder of its own so fixture files never clash.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--gtest_filter=", 15) != 0) continue;
+        std::string name = argv[i] + 15;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') c = '_';
+        if (name.empty() || name.size() > 200) break;
+        std::error_code ec;
+        std::filesystem::create_directories(name, ec);
+        if (!ec) std::filesystem::current_path(name, ec);
+        break;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
