@@ -1,11 +1,28 @@
 #include "BlockImages.h"
 
 #include "Image.h"
+#include "ImageCollection.h"
 #include "IniFile.h"
 #include "Logger.h"
 #include "Toolbox.h"
 
-TBlockImages* BlockImages = nullptr;
+namespace {
+TCollectionBlockImages GlobalCollection;
+}
+TBlockImages* BlockImages = &GlobalCollection;
+
+void TCollectionBlockImages::Clear() {
+    if (ImageCollection) ImageCollection->Clear();
+}
+void TCollectionBlockImages::Load(const std::string& iniFile, const std::string& section) {
+    if (ImageCollection) ImageCollection->Load(iniFile, section);
+}
+TImage* TCollectionBlockImages::FindImage(const std::string& name) {
+    return ImageCollection ? ImageCollection->FindImage(name) : nullptr;
+}
+bool TCollectionBlockImages::Exists(const std::string& name) {
+    return ImageCollection && ImageCollection->IndexOf(name) >= 0;
+}
 
 TSimpleBlockImages::TSimpleBlockImages() = default;
 TSimpleBlockImages::~TSimpleBlockImages() = default;

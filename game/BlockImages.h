@@ -43,6 +43,16 @@ private:
     std::map<std::string, std::unique_ptr<TImage>> Images;  // key: upper-case name
 };
 
-// The block pictures the game draws with. Null until the game (or a tool)
-// sets it; TMaps then falls back to blank placeholders.
+// The game's global image collection (ImageCollection) seen through this
+// interface; everything it does is the collection's own.
+class TCollectionBlockImages : public TBlockImages {
+public:
+    void Clear() override;
+    void Load(const std::string& iniFile, const std::string& section) override;
+    TImage* FindImage(const std::string& name) override;
+    bool Exists(const std::string& name) override;
+};
+
+// The block pictures the game draws with: the global image collection,
+// unless a tool or test puts another table in (null: blank placeholders).
 extern TBlockImages* BlockImages;

@@ -19,6 +19,7 @@
 #include "Compressor.h"
 #include "Huffman.h"
 #include "Image.h"
+#include "ImageCollection.h"
 #include "Logger.h"
 #include "MapRunner.h"
 #include "PWMaps.h"
@@ -58,11 +59,10 @@ struct TUnits {
         CompressorUnitStart();
         VEV4HighLevelUnitStart();
         QVStreamUnitStart();
-        BlockImages = &Blocks;
+        ImageCollectionUnitStart();
     }
     ~TUnits() {
-        BlockImages = nullptr;
-        Blocks.Clear();
+        ImageCollectionUnitEnd();
         QVStreamUnitEnd();
         VEV4HighLevelUnitEnd();
         CompressorUnitEnd();
@@ -71,7 +71,6 @@ struct TUnits {
         QV_SDLUnitEnd();
         SDL_Quit();
     }
-    TSimpleBlockImages Blocks;
 };
 
 }  // namespace

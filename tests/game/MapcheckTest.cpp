@@ -40,22 +40,30 @@ TRun Mapcheck(const std::string& args) {
 class MapcheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WritePack("check.pw",
+        Pack = OwnFile("check.pw");
+        WritePack(Pack,
                   {{"001.mpp", MapText({"", " *$ !", "####################"}, "Walk")},
                    {"002.mpp", MapText({"     @", "", "     *", "     #"}, "Crush")},
                    {"info", InfoText()}});
     }
+    // mapcheck's arguments with PACK standing for the pack file.
+    TRun Run(std::string args) {
+        size_t at = args.find("PACK");
+        if (at != std::string::npos) args.replace(at, 4, Pack);
+        return Mapcheck(args);
+    }
+    std::string Pack;
 };
 
 TEST_F(MapcheckTest, CompletedMapExitsWithZero) {
-    TRun r = Mapcheck("check.pw 1 RR.........R");
+    TRun r = Run("PACK 1 RR.........R");
     EXPECT_EQ(r.Code, 0);
     ASSERT_FALSE(r.Lines.empty());
     EXPECT_EQ(r.Lines[0], "completed at tick 12");
 }
 
 TEST_F(MapcheckTest, DeathStopsThePlay) {
-    TRun r = Mapcheck("--grid --sounds check.pw 2 .....");
+    TRun r = Run("--grid --sounds PACK 2 .....");
     EXPECT_EQ(r.Code, 1);
     ASSERT_EQ(r.Lines.size(), 1u + 2u + 12u + 3u);
     EXPECT_EQ(r.Lines[0], "died at tick 2");
@@ -72,7 +80,7 @@ TEST_F(MapcheckTest, DeathStopsThePlay) {
 }
 
 TEST_F(MapcheckTest, TicksRunOutWithoutCompletion) {
-    TRun r = Mapcheck("--ticks 5 --sounds check.pw 1 R");
+    TRun r = Run("--ticks 5 --sounds PACK 1 R");
     EXPECT_EQ(r.Code, 1);
     ASSERT_EQ(r.Lines.size(), 3u);
     EXPECT_EQ(r.Lines[0], "not completed after 5 ticks");
@@ -83,30 +91,30 @@ TEST_F(MapcheckTest, TicksRunOutWithoutCompletion) {
 TEST_F(MapcheckTest, ScriptFromAFile) {
     TMemoryStream s;
     s.WriteString("RR.....\r\n.....R\n");
-    s.SaveToFile("walk.txt");
-    TRun r = Mapcheck("check.pw 1 @walk.txt");
+    s.SaveToFile(OwnFile("walk.txt"));
+    TRun r = Run("PACK 1 @" + OwnFile("walk.txt"));
     EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Lines.at(0), "completed at tick 13");
 }
 
 TEST_F(MapcheckTest, SameSeedSameRun) {
-    TRun a = Mapcheck("--seed 7 --grid --sounds check.pw 1 RR.........R");
-    TRun b = Mapcheck("--seed 7 --grid --sounds check.pw 1 RR.........R");
+    TRun a = Run("--seed 7 --grid --sounds PACK 1 RR.........R");
+    TRun b = Run("--seed 7 --grid --sounds PACK 1 RR.........R");
     EXPECT_EQ(a.Out, b.Out);
 }
 
 TEST_F(MapcheckTest, BadArgumentsExitWithTwo) {
-    for (const char* args : {"", "check.pw 1", "check.pw 0 R", "check.pw 3 R", "check.pw x R", "check.pw 1 RX",
-                             "missing.pw 1 R", "--seed check.pw 1 R", "--ticks -3 check.pw 1 R", "--bogus check.pw 1 R",
-                             "check.pw 1 @nofile.txt"}) {
+    for (const char* args : {"", "PACK 1", "PACK 0 R", "PACK 3 R", "PACK x R", "PACK 1 RX",
+                             "missing.pw 1 R", "--seed PACK 1 R", "--ticks -3 PACK 1 R", "--bogus PACK 1 R",
+                             "PACK 1 @nofile.txt"}) {
         TRun r = Mapcheck(args);
         EXPECT_EQ(r.Code, 2) << args;
         EXPECT_TRUE(r.Out.empty()) << args;
     }
     TMemoryStream junk;
     junk.WriteString("not a pack");
-    junk.SaveToFile("junk.pw");
-    EXPECT_EQ(Mapcheck("junk.pw 1 R").Code, 2);
+    junk.SaveToFile(OwnFile("junk.pw"));
+    EXPECT_EQ(Run(OwnFile("junk.pw") + " 1 R").Code, 2);
 }
 
 }  // namespace

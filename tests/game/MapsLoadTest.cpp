@@ -45,21 +45,23 @@ protected:
     std::unique_ptr<TImage> Target;
     TSimpleBlockImages Blocks;
     TMaps Maps;
+    const std::string Three = OwnFile("three.pw");
+    const std::string Bad = OwnFile("bad.pw");
 };
 
 TEST_F(MapsLoadTest, LoadsMapsUpToTheFirstMissingNumber) {
-    WritePack("three.pw", Maps3());
+    WritePack(Three, Maps3());
     TLogCapture cap;
-    ASSERT_TRUE(Maps.Load("three.pw"));
+    ASSERT_TRUE(Maps.Load(Three));
     EXPECT_EQ(Maps.MapCount(), 2);
     EXPECT_EQ(Maps.MapName(0), "First");
     EXPECT_EQ(Maps.MapName(1), "Second");
     EXPECT_EQ(Maps.MapAuthor(1), "Author");
     EXPECT_EQ(Maps.PackName, "  Test Pack");  // taken as it stands
     EXPECT_EQ(Maps.PackAuthor, "  Tester");
-    EXPECT_TRUE(cap.ContainsPart("(PWMapsUnit, TMaps.Load) Loading map file (three.pw)"));
+    EXPECT_TRUE(cap.ContainsPart("(PWMapsUnit, TMaps.Load) Loading map file (" + Three + ")"));
     EXPECT_TRUE(cap.ContainsPart("(PWMapsUnit, TMaps.Load) 2 maps loaded."));
-    EXPECT_EQ(Volumes->IndexOfVolume("three.pw"), -1);  // unmounted again
+    EXPECT_EQ(Volumes->IndexOfVolume(Three), -1);  // unmounted again
 }
 
 TEST_F(MapsLoadTest, MissingFileIsAnError) {
@@ -78,12 +80,12 @@ struct BadPack {
 class BadPackTest : public MapsLoadTest, public ::testing::WithParamInterface<BadPack> {};
 
 TEST_P(BadPackTest, PackIsRefused) {
-    WritePack("bad.pw", GetParam().entries);
+    WritePack(Bad, GetParam().entries);
     TLogCapture cap;
-    EXPECT_FALSE(Maps.Load("bad.pw"));
+    EXPECT_FALSE(Maps.Load(Bad));
     EXPECT_EQ(Maps.MapCount(), 0);
     EXPECT_TRUE(cap.ContainsPart(GetParam().message));
-    EXPECT_EQ(Volumes->IndexOfVolume("bad.pw"), -1);
+    EXPECT_EQ(Volumes->IndexOfVolume(Bad), -1);
     // Starting a map of the refused pack does nothing harmful.
     Maps.SetActive(0);
     Maps.Tick();
@@ -93,8 +95,8 @@ TEST_P(BadPackTest, PackIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Packs, BadPackTest,
-    ::testing::Values(BadPack{"NoMaps", {{"info", InfoText()}}, "Map pack holds no maps! (bad.pw)"},
-                      BadPack{"NoInfo", {{"001.mpp", MapText({" *"})}}, "Map pack without info entry! (bad.pw)"},
+    ::testing::Values(BadPack{"NoMaps", {{"info", InfoText()}}, "Map pack holds no maps! ("},
+                      BadPack{"NoInfo", {{"001.mpp", MapText({" *"})}}, "Map pack without info entry! ("},
                       BadPack{"FirstMapTooSmall",
                               {{"001.mpp", MapText({" *"}, "Small", 10, 8)}, {"info", InfoText()}},
                               "Map pack holds no maps!"}),
@@ -103,30 +105,30 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MapsLoadTest, FileThatIsNoArchiveIsRefused) {
     TMemoryStream junk;
     junk.WriteString("this is not a map pack at all");
-    junk.SaveToFile("junk.pw");
+    junk.SaveToFile(OwnFile("junk.pw"));
     TLogCapture cap;
-    EXPECT_FALSE(Maps.Load("junk.pw"));
+    EXPECT_FALSE(Maps.Load(OwnFile("junk.pw")));
     EXPECT_EQ(Maps.MapCount(), 0);
 }
 
 TEST_F(MapsLoadTest, MapOfAnotherSizeEndsTheList) {
-    WritePack("sizes.pw", {{"001.mpp", MapText({" *"})},
+    WritePack(OwnFile("sizes.pw"), {{"001.mpp", MapText({" *"})},
                            {"002.mpp", MapText({" *"}, "Wide", 30, 13)},
                            {"003.mpp", MapText({" *"})},
                            {"info", InfoText()}});
     TLogCapture cap;
-    ASSERT_TRUE(Maps.Load("sizes.pw"));
+    ASSERT_TRUE(Maps.Load(OwnFile("sizes.pw")));
     EXPECT_EQ(Maps.MapCount(), 1);
     EXPECT_TRUE(cap.ContainsPart("Map 002.mpp is 30 x 13 cells, not 20 x 13"));
 }
 
 TEST_F(MapsLoadTest, VariantsComeFromThePacksBlockList) {
-    WritePack("blocks.pw",
+    WritePack(OwnFile("blocks.pw"),
               {{"001.mpp", MapText({"$$$$$$$$$$$$$$$$$$$$", "00000000000000000000", " *"})},
                {"info", InfoText()},
                {"controls.ini", "[*Blocks]\r\nd1.tga,$1\r\nd2.tga,$2\r\nd3.tga,$3\r\nd4.tga,$4\r\n"
                                 "b1.tga,01\r\nb2.tga,02\r\nx.tga,@1\r\nx.tga,.1\r\nx.tga,&1\r\n"}});
-    ASSERT_TRUE(Maps.Load("blocks.pw"));
+    ASSERT_TRUE(Maps.Load(OwnFile("blocks.pw")));
     EXPECT_EQ(Maps.VariantCounts, std::string("$\x04@\x01.\x01&\x01" "0\x02", 10));
     EXPECT_EQ(Blocks.Count(), 9);
 }
@@ -140,8 +142,8 @@ TEST_F(MapsLoadTest, VariantCountIsZeroWithoutAFirstPicture) {
 }
 
 TEST_F(MapsLoadTest, SetActiveBuildsTheGridFromTheStoredLayer) {
-    WritePack("three.pw", Maps3());
-    ASSERT_TRUE(Maps.Load("three.pw"));
+    WritePack(Three, Maps3());
+    ASSERT_TRUE(Maps.Load(Three));
     Maps.SetActive(1);
     Maps.FindPlayer();
     Maps.CountDiamonds();
@@ -158,8 +160,8 @@ TEST_F(MapsLoadTest, SetActiveBuildsTheGridFromTheStoredLayer) {
 }
 
 TEST_F(MapsLoadTest, InvalidMapNumberPlaysMapZero) {
-    WritePack("three.pw", Maps3());
-    ASSERT_TRUE(Maps.Load("three.pw"));
+    WritePack(Three, Maps3());
+    ASSERT_TRUE(Maps.Load(Three));
     TLogCapture cap;
     Maps.SetActive(7);
     EXPECT_TRUE(cap.ContainsPart("[PWMapsUnit, TMaps.SetActive] Invalid map number! (7)"));
@@ -168,8 +170,8 @@ TEST_F(MapsLoadTest, InvalidMapNumberPlaysMapZero) {
 }
 
 TEST_F(MapsLoadTest, MapWithoutPlayerPutsThePlayerTopLeft) {
-    WritePack("three.pw", Maps3());
-    ASSERT_TRUE(Maps.Load("three.pw"));
+    WritePack(Three, Maps3());
+    ASSERT_TRUE(Maps.Load(Three));
     Maps.SetActive(0);
     Maps.PlayerX = Maps.PlayerY = 5;
     CurrentMap->SetStoredTile(1, 1, ' ');
@@ -179,8 +181,8 @@ TEST_F(MapsLoadTest, MapWithoutPlayerPutsThePlayerTopLeft) {
 }
 
 TEST_F(MapsLoadTest, MissingBlockPictureIsLoggedAndDrawnAsPlaceholder) {
-    WritePack("three.pw", Maps3());
-    ASSERT_TRUE(Maps.Load("three.pw"));
+    WritePack(Three, Maps3());
+    ASSERT_TRUE(Maps.Load(Three));
     TLogCapture cap;
     Maps.SetActive(0);
     EXPECT_TRUE(cap.ContainsPart("Image not found! ($1)."));

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Stream.h"
 
 // The MAPX text of a map: rows of map characters (missing cells blank),
@@ -52,4 +54,14 @@ inline void WritePack(const std::string& fileName, const std::vector<std::pair<s
     s.SetPosition(4);
     s.WriteU32(total);
     s.SaveToFile(fileName);
+}
+
+// A file name of the running test's own (ctest runs tests side by side in one
+// scratch folder).
+inline std::string OwnFile(const std::string& base) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + base;
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
 }

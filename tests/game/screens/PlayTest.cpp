@@ -1,0 +1,222 @@
+// Playing one map on the dummy screen with keys from a frame script.
+#include "PWPlay1Map.h"
+#include "ScreensFixture.h"
+
+namespace {
+
+using PlayTest = ScreensTest;
+
+// The hero next to a door; the map has no diamonds, so the door opens at once.
+const std::vector<std::string> kDoorMap = {"", " *!", "%%%"};
+
+TEST_F(PlayTest, WalkingIntoTheOpenDoorCompletesTheMapAndDissolvesIt) {
+    AddMaps(1, kDoorMap);
+    TPlay1Map play(0);
+    int completedFrames = 0;
+    bool levelSongStopped = false, endSongPlayed = false;
+    OnFrame = [&](int) {
+        if (!play.Completed) {
+            Press(SDLK_RIGHT);
+            return;
+        }
+        if (completedFrames++ == 0) {
+            EXPECT_EQ(KeyStates[SDLK_RIGHT], 1);  // still held when play ends ...
+            return;
+        }
+        EXPECT_EQ(KeyStates[SDLK_RIGHT], 0);  // ... and cleared for the ending
+        levelSongStopped = !Playing("level0");
+        endSongPlayed = Playing("done");
+    };
+    TLogCapture cap;
+    EXPECT_TRUE(play.Play());
+    EXPECT_TRUE(play.Completed);
+    EXPECT_EQ(play.Starts, 1);
+    EXPECT_TRUE(levelSongStopped);
+    EXPECT_TRUE(endSongPlayed);
+    EXPECT_FALSE(Playing("done"));  // stopped when the ending is over
+    // The last frame of play, then 340 frames of the ending.
+    EXPECT_EQ(completedFrames, 1 + 340);
+    // Every cell with an object was taken away during the ending.
+    for (int x = 0; x < MAP_COLUMNS; x++)
+        for (int y = 0; y < MAP_ROWS; y++) EXPECT_EQ(Maps.CellSprites[x][y], nullptr) << x << "," << y;
+    EXPECT_EQ(CountLines(cap, "BASS: Music started."), 2);
+}
+
+// Space or F2 ends the ending early.
+TEST_F(PlayTest, SpaceOrF2EndsTheEndingEarly) {
+    for (SDLKey key : {SDLK_SPACE, SDLK_F2}) {
+        SCOPED_TRACE(key);
+        Maps.ClearSprites();
+        if (Maps.MapCount() == 0) AddMaps(1, kDoorMap);
+        TPlay1Map play(0);
+        int ending = 0;
+        OnFrame = [&](int) {
+            if (!play.Completed) return Press(SDLK_RIGHT);
+            if (++ending == 10) Press(key);
+        };
+        EXPECT_TRUE(play.Play());
+        EXPECT_EQ(ending, 10);
+        Release(key);
+    }
+}
+
+TEST_F(PlayTest, F10LeavesWithoutTheEndingAndStopsTheSong) {
+    AddMaps(1, kDoorMap);
+    TPlay1Map play(0);
+    bool playing = false;
+    OnFrame = [&](int frame) {
+        if (frame == 3) playing = Playing("level0");
+        if (frame == 5) Press(SDLK_F10);
+    };
+    TLogCapture cap;
+    EXPECT_FALSE(play.Play());
+    EXPECT_FALSE(play.Completed);
+    EXPECT_EQ(Frame, 5);
+    EXPECT_TRUE(playing);
+    EXPECT_FALSE(Playing("level0"));
+    EXPECT_FALSE(Playing("done"));
+    EXPECT_EQ(CountLines(cap, "BASS: Music started."), 1);
+}
+
+TEST_F(PlayTest, EscapeRestartsTheMapWithTheMusicGoingOn) {
+    AddMaps(1, {"", " *    $", "......."});
+    TPlay1Map play(0);
+    int xBeforeEscape = -1, xAfterRestart = -1;
+    bool playingAfterRestart = false;
+    OnFrame = [&](int frame) {
+        if (frame == 1) Press(SDLK_RIGHT);
+        if (frame == 20) {  // two ticks of walking
+            Release(SDLK_RIGHT);
+            xBeforeEscape = Maps.PlayerX;
+            Press(SDLK_ESCAPE);
+        }
+        if (frame == 21) {
+            Release(SDLK_ESCAPE);
+            xAfterRestart = Maps.PlayerX;
+            playingAfterRestart = Playing("level0");
+        }
+        if (frame == 30) Press(SDLK_F10);
+    };
+    TLogCapture cap;
+    EXPECT_FALSE(play.Play());
+    EXPECT_EQ(xBeforeEscape, 3);
+    EXPECT_EQ(xAfterRestart, 1);
+    EXPECT_EQ(play.Starts, 2);
+    EXPECT_TRUE(playingAfterRestart);
+    EXPECT_EQ(CountLines(cap, "BASS: Music started."), 1);
+}
+
+TEST_F(PlayTest, ADeathRestartsTheMapSixteenTicksLaterAndIgnoresKeysMeanwhile) {
+    // The boulder falls on the hero in the second tick.
+    AddMaps(1, {"     @", "", "     *", "     #"});
+    TPlay1Map play(0);
+    int deathTick = -1, restartTick = -1, lastTicks = 0, clearedTicks = 0;
+    OnFrame = [&](int) {
+        if (deathTick < 0 && Maps.DeathCounter > 0) deathTick = play.Ticks;
+        // Each tick of the dying hero clears the keys held before it.
+        if (play.Starts == 1 && Maps.DeathCounter > 1 && play.Ticks != lastTicks) {
+            EXPECT_EQ(Maps.PlayerImage, NoPlayerImage);
+            if (!KeyStates[SDLK_LEFT]) clearedTicks++;
+        }
+        lastTicks = play.Ticks;
+        if (deathTick >= 0 && play.Starts == 1) Press(SDLK_LEFT);
+        if (play.Starts == 2 && restartTick < 0) {
+            restartTick = play.Ticks;
+            Press(SDLK_F10);
+        }
+    };
+    EXPECT_FALSE(play.Play());
+    EXPECT_EQ(deathTick, 2);
+    EXPECT_EQ(restartTick - deathTick, 16);
+    EXPECT_EQ(clearedTicks, 16);
+    EXPECT_EQ(play.Starts, 2);
+}
+
+TEST_F(PlayTest, TheStatusLineShowsTheDiamondsLeftAndTheMapNumber) {
+    AddMaps(3, {" *$$", " ...."});
+    TPlay1Map play(2);
+    auto statusShows = [](int diamonds) {
+        return ShowsText(0, 440, 639, 470, [diamonds](TImage* image) {
+            FontCollection->OutTextOn(image, std::string(1, '\0') + "Diamonds: \x01" + std::to_string(diamonds), 16,
+                                      443, ALIGN_LEFT);
+            FontCollection->OutTextOn(image, std::string(1, '\0') + "Map: \x01" "3", 624, 443, ALIGN_RIGHT);
+        });
+    };
+    OnFrame = [&](int frame) {
+        if (frame == 1) {
+            EXPECT_TRUE(statusShows(2));
+            Press(SDLK_RIGHT);  // the first tick takes one diamond
+        }
+        if (frame == 8) {
+            Release(SDLK_RIGHT);
+            EXPECT_EQ(Maps.DiamondsLeft, 1);
+            EXPECT_TRUE(statusShows(2));  // redrawn only at the next tick
+        }
+        if (frame == 14) {
+            EXPECT_TRUE(statusShows(1));
+            Press(SDLK_F10);
+        }
+    };
+    EXPECT_FALSE(play.Play());
+}
+
+TEST_F(PlayTest, TheLevelSongGoesRoundTheInGameList) {
+    struct Case {
+        int MapIndex;
+        std::string Song;
+    };
+    AddMaps(7, kDoorMap);
+    for (const Case& c : {Case{0, "level0"}, Case{2, "level2"}, Case{5, "level0"}, Case{6, "level1"}}) {
+        SCOPED_TRACE(c.MapIndex);
+        TPlay1Map play(c.MapIndex);
+        OnFrame = [](int) { Press(SDLK_F10); };
+        EXPECT_FALSE(play.Play());
+        EXPECT_EQ(play.Song, c.Song);
+        Release(SDLK_F10);
+    }
+}
+
+TEST_F(PlayTest, F12ShowsTheOptionsWithPlayStandingStill) {
+    // A boulder in mid-fall when the options open.
+    AddMaps(1, {"   @", "", "", "", "", "   .", "", " *"});
+    TPlay1Map play(0);
+    int shown = 0, rowAtOptions = -1;
+    OptionsScreenHook = [&] {
+        shown++;
+        rowAtOptions = -1;
+        for (int y = 0; y < MAP_ROWS; y++)
+            if (Maps.Code(3, y) == Cell::Boulder) rowAtOptions = y;
+        const int ticks = play.Ticks;
+        // What the options screen does with the frames changes nothing in play.
+        for (int i = 0; i < 50; i++) Flip();
+        EXPECT_EQ(play.Ticks, ticks);
+        Press(SDLK_ESCAPE);  // the key that leaves the options screen
+    };
+    int rowAfter = -1;
+    OnFrame = [&](int frame) {
+        if (frame == 15) Press(SDLK_F12);
+        if (frame == 16) {
+            EXPECT_EQ(KeyStates[SDLK_F12], 0);
+        }
+        if (frame == 22) {  // one tick after the options closed
+            for (int y = 0; y < MAP_ROWS; y++)
+                if (Maps.Code(3, y) == Cell::Boulder) rowAfter = y;
+            Press(SDLK_F10);
+        }
+    };
+    EXPECT_FALSE(play.Play());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(rowAtOptions, 2);  // two ticks of falling
+    EXPECT_EQ(rowAfter, 3);      // and on from there
+    EXPECT_EQ(play.Starts, 1);   // the Escape that closed the options did not restart
+}
+
+TEST_F(PlayTest, WithoutAPackPlayReturnsAtOnce) {
+    TPlay1Map play(0);
+    TLogCapture cap;
+    EXPECT_FALSE(play.Play());
+    EXPECT_TRUE(cap.ContainsPart("No map pack loaded!"));
+    EXPECT_EQ(Frame, 0);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The map selection screen: progress, cursor, choices and the author line.
+#include "ListBox.h"
+#include "PWSelectMap.h"
+#include "ScreensFixture.h"
+
+namespace {
+
+class SelectMapTest : public ScreensTest {
+protected:
+    // A pack file of n maps named "Map 1" .. "Map n", loaded into Maps.
+    void LoadPack(int n) {
+        std::vector<std::pair<std::string, std::string>> entries = {{"info", InfoText(" Ten Maps ", " Pack Maker ")}};
+        for (int i = 1; i <= n; i++) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%03d.mpp", i);
+            entries.push_back({name, MapText({"", " *"}, "  Map " + std::to_string(i) + " ")});
+        }
+        WritePack("pack.pw", entries);
+        ASSERT_TRUE(Maps.Load("pack.pw"));
+        ASSERT_EQ(Maps.MapCount(), n);
+        ASSERT_TRUE(PlayerReg->AddPlayer("Ann"));
+        PlayerReg->AddLevelPack("pack.pw");
+    }
+
+    // The state marks of the items, one digit each ("5554" ...).
+    static std::string Marks(const TSelectMap& screen) {
+        std::string s;
+        for (const std::string& item : screen.List->Items) s += static_cast<char>('0' + item[0]);
+        return s;
+    }
+    std::string States(int count) {
+        std::string s;
+        for (int i = 0; i < count; i++) s += static_cast<char>('0' + PlayerReg->GetMapState("pack.pw", "Ann", i));
+        return s;
+    }
+
+    // Runs the screen; on the first frame inspect is called, then the key is
+    // held (and, when it has not ended the run after a few frames, Escape).
+    int32_t RunWith(TSelectMap& screen, int32_t previous, SDLKey key, const std::function<void()>& inspect = {}) {
+        OnFrame = [&](int frame) {
+            if (frame == 1 && inspect) inspect();
+            if (frame == 2) Press(key);
+            if (frame == 6) Press(SDLK_ESCAPE);
+        };
+        Frame = 0;
+        const int32_t result = screen.Run(previous);
+        ClearKeyStates();
+        return result;
+    }
+};
+
+TEST_F(SelectMapTest, ANewPlayerFindsTheFirstThreeMapsOpenAndTheCursorOnTheFirst) {
+    LoadPack(10);
+    TSelectMap screen("pack.pw", "Ann");
+    ASSERT_EQ(screen.List->Items.size(), 11u);
+    EXPECT_EQ(screen.List->Items[0], "\x04Map 1");  // names trimmed
+    EXPECT_EQ(screen.List->Items[10], "\x04" "Congratulations");
+    std::string marks;
+    EXPECT_EQ(RunWith(screen, SELECT_FIRST_RUN, SDLK_RETURN, [&] { marks = Marks(screen); }), 0);
+    EXPECT_EQ(marks, "55544444444");
+    EXPECT_EQ(States(11), "11100000000");
+}
+
+TEST_F(SelectMapTest, CompletingAMapOpensTheNextAndTheCursorReturnsToIt) {
+    LoadPack(10);
+    TSelectMap screen("pack.pw", "Ann");
+    EXPECT_EQ(RunWith(screen, SELECT_FIRST_RUN, SDLK_ESCAPE), SELECT_QUIT);
+    PlayerReg->SetMapState("pack.pw", "Ann", MapCompleted, 1);  // map 2 done
+    std::string marks;
+    int32_t cursor = -1;
+    EXPECT_EQ(RunWith(screen, 1, SDLK_SPACE, [&] {
+                  marks = Marks(screen);
+                  cursor = screen.List->ItemIndex;
+              }),
+              1);
+    EXPECT_EQ(marks, "56554444444");
+    EXPECT_EQ(cursor, 1);
+    EXPECT_EQ(States(11), "12110000000");
+}
+
+// Return or Space on a red item does nothing; the run ends with Escape.
+TEST_F(SelectMapTest, ALockedItemCannotBeChosen) {
+    LoadPack(10);
+    TSelectMap screen("pack.pw", "Ann");
+    for (int locked : {3, 9, 10}) {
+        for (SDLKey key : {SDLK_RETURN, SDLK_SPACE}) {
+            SCOPED_TRACE(std::to_string(locked) + " " + std::to_string(key));
+            EXPECT_EQ(RunWith(screen, SELECT_FIRST_RUN, key, [&] { screen.List->SetItemIndex(locked); }), SELECT_QUIT);
+        }
+    }
+}
+
+TEST_F(SelectMapTest, CongratulationsOpensOnlyWhenEveryMapIsCompleted) {
+    LoadPack(10);
+    for (int i = 0; i < 10; i++) PlayerReg->SetMapState("pack.pw", "Ann", MapCompleted, i);
+    TSelectMap screen("pack.pw", "Ann");
+    std::string marks;
+    EXPECT_EQ(RunWith(screen, 4, SDLK_RETURN, [&] {
+                  marks = Marks(screen);
+                  screen.List->SetItemIndex(10);
+              }),
+              SELECT_OUTRO);
+    EXPECT_EQ(marks, "66666666665");
+    // A completed map may be played again.
+    EXPECT_EQ(RunWith(screen, SELECT_OUTRO, SDLK_RETURN, [&] { screen.List->SetItemIndex(7); }), 7);
+}
+
+TEST_F(SelectMapTest, TwoMapsAreBothOpenAndTheLastItemIsOpenedInTheRegistryToo) {
+    LoadPack(2);
+    TSelectMap screen("pack.pw", "Ann");
+    std::string marks;
+    EXPECT_EQ(RunWith(screen, SELECT_FIRST_RUN, SDLK_ESCAPE, [&] { marks = Marks(screen); }), SELECT_QUIT);
+    EXPECT_EQ(marks, "554");
+    EXPECT_EQ(States(3), "111");
+}
+
+// F1, F2 and Escape work wherever the cursor is; a later key in that order wins.
+TEST_F(SelectMapTest, KeysForPlayerPackAndQuit) {
+    LoadPack(10);
+    TSelectMap screen("pack.pw", "Ann");
+    struct Case {
+        SDLKey Key;
+        int32_t Result;
+    };
+    for (int cursor : {0, 6}) {
+        for (const Case& c : {Case{SDLK_F1, SELECT_CHANGE_PLAYER}, Case{SDLK_F2, SELECT_CHANGE_PACK},
+                              Case{SDLK_ESCAPE, SELECT_QUIT}}) {
+            SCOPED_TRACE(std::to_string(cursor) + " " + std::to_string(c.Key));
+            EXPECT_EQ(RunWith(screen, SELECT_FIRST_RUN, c.Key, [&] { screen.List->SetItemIndex(cursor); }), c.Result);
+        }
+    }
+    OnFrame = [](int) {
+        Press(SDLK_RETURN);
+        Press(SDLK_F1);
+        Press(SDLK_F2);
+    };
+    EXPECT_EQ(screen.Run(0), SELECT_CHANGE_PACK);
+}
+
+TEST_F(SelectMapTest, TheCursorStaysAfterAChangeOfPlayerOrPackAndFollowsThePreviousMap) {
+    LoadPack(10);
+    TSelectMap screen("pack.pw", "Ann");
+    struct Case {
+        int32_t Previous;
+        int32_t Expected;
+    };
+    // Before each run the cursor is put on item 2.
+    for (const Case& c : {Case{SELECT_CHANGE_PLAYER, 2}, Case{SELECT_CHANGE_PACK, 2}, Case{SELECT_OUTRO, 2},
+                          Case{1, 1}, Case{SELECT_FIRST_RUN, 0}, Case{99, 2}}) {
+        SCOPED_TRACE(c.Previous);
+        screen.List->SetItemIndex(2);
+        int32_t cursor = -1;
+        RunWith(screen, c.Previous, SDLK_ESCAPE, [&] { cursor = screen.List->ItemIndex; });
+        EXPECT_EQ(cursor, c.Expected);
+    }
+}
+
+TEST_F(SelectMapTest, HeaderAndAuthorLineFollowingTheCursor) {
+    Maps.AddMap(MakeMap({}, " First ", "  Alice "));
+    Maps.AddMap(MakeMap({}, "Second", "Bob"));
+    Maps.PackName = " Small Pack ";
+    Maps.PackAuthor = " Pack Maker";
+    TSelectMap screen("small.pw", "Ann");
+    ASSERT_EQ(screen.Authors, (std::vector<std::string>{"Alice", "Bob", SelectMapCreditLine}));
+    auto authorShows = [](const std::string& author) {
+        return ShowsText(0, 440, 639, 469, [&](TImage* image) {
+            FontCollection->OutTextOn(image, std::string(1, '\0') + "Author:\x01" + author, 320, 440, ALIGN_CENTER);
+        });
+    };
+    OnFrame = [&](int frame) {
+        if (frame == 1) {
+            EXPECT_TRUE(authorShows("Alice"));
+            EXPECT_TRUE(ShowsText(0, 50, 639, 66, [](TImage* image) {
+                FontCollection->OutTextOn(image, std::string(1, '\0') + "PL:", 80, 50, ALIGN_RIGHT);
+                FontCollection->OutTextOn(image, "\x01" "Ann", 88, 50, ALIGN_LEFT);
+                FontCollection->OutTextOn(image, "\x03(F1)", 632, 50, ALIGN_RIGHT);
+            }));
+            EXPECT_TRUE(ShowsText(0, 90, 639, 146, [](TImage* image) {
+                FontCollection->OutTextOn(image, std::string(1, '\0') + "LP:", 80, 90, ALIGN_RIGHT);
+                FontCollection->OutTextOn(image, "\x01Small Pack", 88, 90, ALIGN_LEFT);
+                FontCollection->OutTextOn(image, "\x03(F2)", 632, 90, ALIGN_RIGHT);
+                FontCollection->OutTextOn(image, std::string(1, '\0') + "AU:", 80, 130, ALIGN_RIGHT);
+                FontCollection->OutTextOn(image, "\x01Pack Maker", 88, 130, ALIGN_LEFT);
+            }));
+            screen.List->SetItemIndex(2);
+        }
+        if (frame == 2) {
+            EXPECT_TRUE(authorShows(SelectMapCreditLine));
+            Press(SDLK_ESCAPE);
+        }
+    };
+    EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
+}
+
+TEST_F(SelectMapTest, ARegistryThatCannotBeReadLeavesTheMapsLockedAndOpensThree) {
+    LoadPack(5);
+    TSelectMap screen("pack.pw", "Nobody");  // not in the registry: every read fails
+    std::string marks;
+    TLogCapture cap;
+    EXPECT_EQ(RunWith(screen, SELECT_FIRST_RUN, SDLK_ESCAPE, [&] { marks = Marks(screen); }), SELECT_QUIT);
+    EXPECT_EQ(marks, "555444");
+    EXPECT_TRUE(cap.ContainsPart("PlayerRegistry read error! (PL: Nobody, LP: pack.pw MapNo: 0"));
+}
+
+}  // namespace
