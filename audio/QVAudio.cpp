@@ -27,7 +27,7 @@ void Init_Audio() {
     AudioReady = true;
 }
 
-void Finalize() {
+void QVAudio::Finalize() {
     if (AudioReady) {
         SL_Free();
         Log->Status("BASS: Shutdown...", "QVAudio, Finalize");
@@ -38,7 +38,7 @@ void Finalize() {
 void QVAudioStart() { AudioReady = false; }
 
 void QVAudioEnd() {
-    Finalize();
+    QVAudio::Finalize();
     // Test mode clears AudioReady so that Finalize leaves the device alone and
     // writes nothing; the device is still closed here, quietly, so that its
     // thread never outlives the program's objects.

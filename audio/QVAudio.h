@@ -9,7 +9,10 @@ extern bool AudioReady;
 // and the game runs silently.
 void Init_Audio();
 // Releases the device when AudioReady ("BASS: Shutdown..."); AudioReady := false.
+// In its own namespace: the video layer has a Finalize of its own.
+namespace QVAudio {
 void Finalize();
+}
 
 // Unit start and end (the end calls Finalize).
 void QVAudioStart();

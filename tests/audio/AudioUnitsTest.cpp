@@ -26,7 +26,7 @@ TEST(QVAudio, DummyDeviceStartsAndFinalizeReleasesIt) {
     ASSERT_TRUE(cap.Contains("(QVAudio, Init_Audio) BASS: Device initialized.")) << SL_ErrorText();
     EXPECT_TRUE(AudioReady);
     EXPECT_TRUE(SL_IsStarted());
-    Finalize();
+    QVAudio::Finalize();
     EXPECT_TRUE(cap.Contains("(QVAudio, Finalize) BASS: Shutdown..."));
     EXPECT_FALSE(AudioReady);
     EXPECT_FALSE(SL_IsStarted());
@@ -54,7 +54,7 @@ TEST(QVAudio, NoUsableDeviceLeavesTheGameSilent) {
     QVStreamUnitEnd();
     EXPECT_TRUE(cap.Contains("{WaveUnit, TWave.Create} BASS: Loading silent.wav failed"));
     cap.Clear();
-    Finalize();
+    QVAudio::Finalize();
     EXPECT_TRUE(cap.Lines().empty());  // nothing to release, nothing logged
     QVAudioEnd();
 }
@@ -228,6 +228,6 @@ TEST(QVAudio, GameThreadCallsWhileTheDeviceMixes) {
         SL_MusicFree(m);
         SL_StreamFree(t);
     }
-    Finalize();
+    QVAudio::Finalize();
     QVAudioEnd();
 }
