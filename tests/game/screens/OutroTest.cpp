@@ -154,7 +154,10 @@ TEST_F(OutroTest, ASpeechBubbleIsABoxWithCutCornersAndATail) {
     EXPECT_EQ(Pixel(right + 1, 259), white);
     EXPECT_EQ(Pixel(left - 1, 243), 0u);  // cut corners
     EXPECT_EQ(Pixel(right + 1, 260), 0u);
-    EXPECT_EQ(Pixel(left, 244), Rgb(20, 20, 20) ) << "the text is dark on white";
+    int dark = 0;  // the text, dark on white
+    for (int y = 244; y < 260; y++)
+        for (int x = left; x <= right; x++) dark += Pixel(x, y) == Rgb(20, 20, 20);
+    EXPECT_GT(dark, 50);
     // The tail: rows 261.. narrowing from 9 pixels to 2.
     EXPECT_EQ(Pixel(376, 261), white);
     EXPECT_EQ(Pixel(377, 261), 0u);
