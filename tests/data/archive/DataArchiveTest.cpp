@@ -86,3 +86,12 @@ TEST_F(DataArchive, OutroStageIsTwentyByThirteen) {
     EXPECT_EQ(stage.Width(), 20);
     EXPECT_EQ(stage.Height(), 13);
 }
+
+TEST(DataArchiveAppended, TheGameWithItsArchiveAppendedMounts) {
+    const std::string standalone = std::string(std::getenv("PW_BIN_DIR")) + "/Pebblewick-standalone";
+    if (!std::filesystem::exists(standalone)) GTEST_SKIP() << "no standalone game built";
+    TMAD4HighLevel volumes;
+    volumes.Mount(standalone, 100, true);
+    EXPECT_TRUE(volumes.IsExists("controls.ini"));
+    EXPECT_TRUE(volumes.IsExists("outro.mpt"));
+}
