@@ -50,18 +50,6 @@ inline void WriteCodeFont(const std::string& fileName) {
     m.SaveToFile(fileName);
 }
 
-// Closes the video mode as the video layer's Finalize does. (The audio layer
-// has a Finalize of its own; a program linking both cannot name either.)
-inline void CloseVideo() {
-    delete ScreenImage;
-    ScreenImage = nullptr;
-    ScreenSurface = nullptr;
-    delete BackImage;
-    BackImage = nullptr;
-    BackSurface = nullptr;
-    SDL_Quit();
-}
-
 class ScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -133,7 +121,7 @@ protected:
         QVMouseUnitEnd();
         FontCollectionUnitEnd();
         SetupCommandUnitEnd();
-        CloseVideo();
+        if (ScreenImage) Finalize();
         QV_SDLUnitEnd();
         QVStreamUnitEnd();
         VEV4HighLevelUnitEnd();

@@ -17,6 +17,7 @@
 #include "FontCollection.h"
 #include "Huffman.h"
 #include "Image.h"
+#include "ImageCollection.h"
 #include "Logger.h"
 #include "MusicCollection.h"
 #include "PWMaps.h"
@@ -26,7 +27,7 @@
 #include "PWSelectMap.h"
 #include "PlayerReg.h"
 #include "Playlist.h"
-#include "SoundLayer.h"
+#include "QVAudio.h"
 #include "QVMouse.h"
 #include "QVStream.h"
 #include "QV_SDL.h"
@@ -79,7 +80,9 @@ int main(int argc, char** argv) {
     SetupCommandUnitStart();
     FontCollectionUnitStart();
     QVMouseUnitStart();
+    QVAudioStart();
     WaveCollectionUnitStart();
+    ImageCollectionUnitStart();
     PlaylistUnitStart();
     MusicCollectionUnitStart();
     PlayerRegFileName = OutDir + "/shots.vmu";
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
     SetFrameRate(60);
     FramePacing = false;
     ImageDepth = 32;
-    SL_Init(44100);  // the audio layer's Init_Audio, without its Finalize
+    Init_Audio();
     Volumes->Mount(argv[1], 100, true);
     FontCollection->Load("controls.ini", "Game.Fonts");
     PlayLists->Load("controls.ini", "PlayLists");
@@ -109,8 +112,6 @@ int main(int argc, char** argv) {
     }
     const std::string packFile = OutDir + "/shots.pw";
     WritePack(packFile, entries);
-    TSimpleBlockImages blocks;
-    BlockImages = &blocks;
     TMaps maps;
     GameMaps = &maps;
     if (!maps.Load(packFile)) return 1;
@@ -168,11 +169,8 @@ int main(int argc, char** argv) {
     maps.ClearSprites();
     MusicCollection->Clear();
     PlayerRegistryUnitEnd();
-    SL_Free();
-    delete ScreenImage;
-    ScreenImage = nullptr;
-    delete BackImage;
-    BackImage = nullptr;
-    SDL_Quit();
+    QVAudio::Finalize();
+    ImageCollectionUnitEnd();
+    Finalize();
     return 0;
 }
