@@ -1,0 +1,97 @@
+// Reading the map sources: a complete source, and faulty ones reported with
+// the line at fault.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Blocks.h"
+#include "MapSource.h"
+
+namespace {
+
+const std::string Rows =
+    "|%%%%%%%%%%%%%%%%%%%%|\n"
+    "|%* .$            !%|\n"
+    "|%&@0#=<>          %|\n"
+    "|%                 %|\n"
+    "|%                 %|\n"
+    "|%                 %|\n"
+    "|%                 %|\n"
+    "|%                 %|\n"
+    "|%                 %|\n"
+    "|%                 %|\n"
+    "|%                 %|\n"
+    "|%%%%%%%%%%%%%%%%%%%%|\n";
+
+std::string Source(const std::string& rows = Rows, const std::string& solution = "solution: RR R\n   RR..\n") {
+    return "; a comment\npack: Test Trails\nauthor: Pebblewick Team\n\nmap: Walk\nauthor: Tester\nidea: walk right\n" +
+           rows + solution;
+}
+
+TEST(MapSourceTest, ReadsPackMapsRowsAndSolution) {
+    TSourcePack pack;
+    std::string error;
+    ASSERT_TRUE(ParseMapSource(Source(), pack, error)) << error;
+    EXPECT_EQ(pack.Name, "Test Trails");
+    EXPECT_EQ(pack.Author, "Pebblewick Team");
+    ASSERT_EQ(pack.Maps.size(), 1u);
+    const TSourceMap& m = pack.Maps[0];
+    EXPECT_EQ(m.Name, "Walk");
+    EXPECT_EQ(m.Author, "Tester");
+    EXPECT_EQ(m.Idea, "walk right");
+    EXPECT_EQ(m.Solution, "RRRRR..");
+    ASSERT_EQ(m.Rows.size(), 12u);
+    EXPECT_EQ(m.Rows[1], "%* .$            !%");
+
+    // In the editor's model every character becomes its block.
+    TMapPack model = ToMapPack(pack);
+    ASSERT_EQ(model.Maps.size(), 1u);
+    EXPECT_EQ(model.MapList[0], "Walk \001 Tester");
+    const char* line = "%&@0#=<>";
+    for (int x = 0; line[x]; x++) EXPECT_EQ(BlockCodes[model.Maps[0].Get(x, 2)], uint8_t(line[x])) << x;
+    EXPECT_EQ(BlockCodes[model.Maps[0].Get(1, 1)], uint8_t('*'));
+    EXPECT_EQ(model.Maps[0].Get(5, 5), 0);
+}
+
+struct TBadCase {
+    const char* What;
+    std::string Text;
+    const char* Error;
+};
+
+TEST(MapSourceTest, FaultsNameTheirLine) {
+    std::string noPlayer = Rows;
+    noPlayer.replace(noPlayer.find('*'), 1, " ");
+    std::string twoPlayers = Rows;
+    twoPlayers.replace(twoPlayers.find('$'), 1, "*");
+    const TBadCase cases[] = {
+        {"short row", Source("|%%%|\n"), "line 8: a map row is 20 characters between two bars"},
+        {"foreign character", Source("|%%%%%%%%%%%%%%%%%%%X|\n"), "line 8: 'X' is not a map character"},
+        {"thirteen rows", Source(Rows + "|%%%%%%%%%%%%%%%%%%%%|\n"), "line 20: a map has only 12 rows"},
+        {"eleven rows", Source(Rows.substr(23)), "map \"Walk\" has 11 rows, not 12"},
+        {"no player", Source(noPlayer), "map \"Walk\" has 0 players, not 1"},
+        {"two players", Source(twoPlayers), "map \"Walk\" has 2 players, not 1"},
+        {"bad key", Source(Rows, "solution: RRX\n"), "line 20: a solution holds only U, D, L, R and '.', not 'X'"},
+        {"bad continuation", Source(Rows, "solution: RR\n  R?\n"), "line 21: a solution holds only"},
+        {"no solution", Source(Rows, ""), "map \"Walk\" has no solution"},
+        {"unknown key", Source() + "colour: red\n", "line 22: unknown key \"colour\""},
+        {"row before a map", "pack: P\nauthor: A\n" + Rows, "line 3: a map row before the first \"map:\" line"},
+        {"no maps", "pack: P\nauthor: A\n", "the pack has no maps"},
+        {"no pack name", Source().substr(Source().find("author")), "the pack has no name"},
+    };
+    for (const auto& c : cases) {
+        TSourcePack pack;
+        std::string error;
+        EXPECT_FALSE(ParseMapSource(c.Text, pack, error)) << c.What;
+        EXPECT_NE(error.find(c.Error), std::string::npos) << c.What << ": " << error;
+    }
+}
+
+TEST(MapSourceTest, MissingFileIsAFault) {
+    TSourcePack pack;
+    std::string error;
+    EXPECT_FALSE(LoadMapSource("no-such-source.txt", pack, error));
+    EXPECT_EQ(error, "cannot read no-such-source.txt");
+}
+
+}  // namespace
