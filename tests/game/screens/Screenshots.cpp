@@ -106,7 +106,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5; i++) {
         char entry[16];
         std::snprintf(entry, sizeof entry, "%03d.mpp", i + 1);
-        std::string text = MapText(kMap1, names[i]);
+        // The last map: the hero beside a door, no diamonds, so it opens at once.
+        std::vector<std::string> rows = kMap1;
+        if (i == 4)
+            for (std::string& row : rows)
+                for (char& c : row)
+                    if (c == '$') c = '@';
+        if (i == 4) rows[1] = "%..@.......@.....*!%";
+        std::string text = MapText(rows, names[i]);
         if (i % 2) text.replace(text.find("AUAuthor"), 8, "AUPip Stonefield");
         entries.push_back({entry, text});
     }
@@ -129,6 +136,20 @@ int main(int argc, char** argv) {
             KeyStates[SDLK_DOWN] = frame >= 30 && frame < 45;
             if (frame == 80) Save("play");
             if (frame == 81) KeyStates[SDLK_F10] = 1;
+        };
+        play.Play();
+        ClearKeyStates();
+    }
+    // The ending of a completed map, half dissolved.
+    {
+        TPlay1Map play(4);
+        int frame = 0;
+        ScreenFrameHook = [&] {
+            frame++;
+            if (!play.Completed) KeyStates[SDLK_RIGHT] = 1;
+            static int endAt = 0;
+            if (play.Completed && !endAt) endAt = frame;
+            if (endAt && frame == endAt + 120) Save("play_completed");
         };
         play.Play();
         ClearKeyStates();
