@@ -1,0 +1,284 @@
+#include "PWGame.h"
+
+#include <SDL/SDL.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "EditBox.h"
+#include "FontCollection.h"
+#include "ListBox.h"
+#include "Logger.h"
+#include "PWMaps.h"
+#include "PWOutro.h"
+#include "PWPlay1Map.h"
+#include "PWScreens.h"
+#include "PWSelectMap.h"
+#include "PlayerReg.h"
+#include "Playlist.h"
+#include "QV_SDL.h"
+#include "Toolbox.h"
+
+const char* const NewPlayerItem = "-- New player --";
+
+namespace {
+const char* const RunSource = "PWGameUnit, TGame.Run";
+
+bool Held(int key) { return KeyStates[key] != 0; }
+
+void Title(const std::string& text, int font, int y) {
+    if (FontCollection) FontCollection->OutText(std::string(1, static_cast<char>(font)) + text, 320, y, ALIGN_CENTER);
+}
+
+// The three setup lines every list box of these screens shares.
+void SetupSharedLines(TListBox& box) {
+    box.Setup("Font=0|TextAlign=Center|TextOffsetY=0|RowHeight=40");
+    box.Setup("Background=101010|Cursor1=601000|Cursor2=602040");
+    box.Setup("KeyUp=Up|KeyDown=Down|KeySelect=Return|KeyEscape=Escape");
+}
+
+// One frame of a selection screen: draw, show, pump, keys, F12.
+void ListFrame(TListBox& box) {
+    box.Draw();
+    Flip();
+    PumpEvents();
+    ScreenFrameDone();
+    box.ProcessKeys();
+    if (Held(SDLK_F12)) {
+        ShowOptionsScreen();
+        ClearKeyStates();
+    }
+}
+}  // namespace
+
+void PlayMenuMusic() { PlayListSong("List", 0); }
+
+void StopMenuMusic() {
+    TPlayList* list = PlayLists ? PlayLists->Find("List") : nullptr;
+    if (list && list->Count() > 0) StopSong((*list)[0]);
+}
+
+std::vector<std::string> LevelPackFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError)) continue;
+        const std::string name = it->path().filename().string();
+        if (name.size() > 3 && SameText(name.substr(name.size() - 3), ".pw")) files.push_back(name);
+    }
+    std::sort(files.begin(), files.end(),
+              [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+    return files;
+}
+
+TGame::TGame() = default;
+
+TGame::~TGame() { FreeMaps(); }
+
+void TGame::FreeMaps() {
+    delete GameMaps;
+    GameMaps = nullptr;
+}
+
+bool TGame::LoadPack(const std::string& packFile) {
+    auto maps = std::make_unique<TMaps>();
+    if (!maps->Load(packFile) || maps->MapCount() == 0) return false;
+    FreeMaps();
+    GameMaps = maps.release();
+    return true;
+}
+
+void TGame::Run() {
+    PlayMenuMusic();
+    Player = SelectPlayer();
+    if (Player.empty()) return;
+    PackFile = ChooseLevelPack();
+    if (PackFile.empty()) return;
+
+    MapChoice = SELECT_FIRST_RUN;
+    auto select = std::make_unique<TSelectMap>(PackFile, Player);
+    do {
+        MapChoice = select->Run(MapChoice);
+        if (MapChoice >= 0) {
+            StopMenuMusic();
+            {
+                TPlay1Map play(MapChoice);
+                if (play.Play() && PlayerReg) PlayerReg->SetMapState(PackFile, Player, MapCompleted, MapChoice);
+            }
+            PlayMenuMusic();
+        } else if (MapChoice == SELECT_CHANGE_PLAYER) {
+            const std::string player = SelectPlayer();
+            if (!player.empty()) {
+                Player = player;
+                MapChoice = SELECT_FIRST_RUN;
+                select = std::make_unique<TSelectMap>(PackFile, Player);
+            }
+        } else if (MapChoice == SELECT_CHANGE_PACK) {
+            const std::string pack = ChooseLevelPack();
+            if (!pack.empty()) {
+                PackFile = pack;
+                MapChoice = SELECT_FIRST_RUN;
+                select = std::make_unique<TSelectMap>(PackFile, Player);
+            } else if (PackLoadFailed) {
+                // A pack that failed to load took the block pictures with it:
+                // the old pack is loaded again. Should that fail too, the game ends.
+                if (LoadPack(PackFile)) {
+                    select = std::make_unique<TSelectMap>(PackFile, Player);
+                } else {
+                    Log->Error("Level pack cannot be loaded again! (" + PackFile + ")", RunSource);
+                    MapChoice = SELECT_QUIT;
+                }
+            }
+        } else if (MapChoice == SELECT_OUTRO) {
+            StopMenuMusic();
+            PlayOutro();
+            PlayMenuMusic();
+        }
+    } while (MapChoice != SELECT_QUIT);
+    StopMenuMusic();
+    select.reset();
+    FreeMaps();
+}
+
+std::string TGame::ChooseLevelPack() {
+    PackLoadFailed = false;
+    for (;;) {
+        const std::string pack = SelectLevelPack();
+        if (pack.empty()) return "";
+        if (LoadPack(pack)) {
+            if (PlayerReg) PlayerReg->AddLevelPack(pack);
+            return pack;
+        }
+        PackLoadFailed = true;
+        ShowPackError(pack);
+    }
+}
+
+void TGame::ShowPackError(const std::string& packFile) {
+    ClearKeyStates();
+    FillBox(0, 0, 639, 479, 0, 0, 0);
+    Title("This level pack cannot be played:", 4, 180);
+    Title(packFile, 1, 220);
+    Title("It is damaged or holds no maps.", 7, 260);
+    Title("Press Return", 3, 330);
+    for (;;) {
+        Flip();
+        PumpEvents();
+        ScreenFrameDone();
+        if (Held(SDLK_F12)) {
+            ShowOptionsScreen();
+            ClearKeyStates();
+        }
+        if (Held(SDLK_RETURN) || Held(SDLK_SPACE) || Held(SDLK_ESCAPE)) break;
+    }
+    ClearKeyStates();
+}
+
+void TGame::PlayTestMap(const std::string& packFile, int32_t mapIndex) {
+    PackFile = packFile;
+    GameMaps = new TMaps();
+    if (!GameMaps->Load(packFile)) {
+        Log->Error("Test map not played: the level pack cannot be loaded. (" + packFile + ")",
+                   "PWGameUnit, TGame.PlayTestMap");
+    } else if (mapIndex < 0 || mapIndex >= GameMaps->MapCount()) {
+        Log->Error("Test map not played: the pack has no map " + std::to_string(mapIndex + 1) + ". (" + packFile + ")",
+                   "PWGameUnit, TGame.PlayTestMap");
+    } else {
+        Log->Status("Test map " + std::to_string(mapIndex + 1) + " of " + packFile, "PWGameUnit, TGame.PlayTestMap");
+        TPlay1Map play(mapIndex);
+        play.Play();
+    }
+    FreeMaps();
+}
+
+std::string TGame::SelectPlayer() {
+    for (;;) {
+        ClearKeyStates();
+        FillBox(0, 0, 639, 479, 0, 0, 0);
+        Title("Select player", 1, 30);
+        TListBox box;
+        box.Setup("X=60|Y=90|Width=520|Height=360|AlignX=Left|AlignY=Top");
+        SetupSharedLines(box);
+        // The registry's names, shown without surrounding blanks.
+        std::vector<std::string> names;
+        const int count = PlayerReg ? PlayerReg->PlayerCount() : 0;
+        for (int i = 0; i < count; i++) {
+            std::string name;
+            PlayerReg->GetPlayerName(i, name);
+            names.push_back(name);
+            box.Items.push_back(TrimSpaces(name));
+        }
+        box.Items.push_back(NewPlayerItem);
+        const int last = static_cast<int>(box.Items.size()) - 1;
+        while (!Held(SDLK_ESCAPE) && !Held(SDLK_RETURN) && !Held(SDLK_DELETE)) ListFrame(box);
+        const int index = box.ItemIndex;
+        if (Held(SDLK_ESCAPE)) return "";
+        if (Held(SDLK_DELETE)) {
+            if (index >= 0 && index < last) ErasePlayer(names[static_cast<size_t>(index)]);
+            continue;
+        }
+        if (index >= 0 && index < last) return names[static_cast<size_t>(index)];
+        NewPlayer();
+    }
+}
+
+void TGame::NewPlayer() {
+    FillBox(0, 0, 639, 479, 0, 0, 0);
+    Title("Enter new player name", 2, 200);
+    TEditBox edit;
+    edit.Setup("X=0|Y=240|Width=640|Height=30|AlignX=Left|AlignY=Top");
+    edit.Setup("Font=0|TextAlign=Center|TextOffsetY=0|TextCase=Normal");
+    edit.Setup("MaxLength=16|Background=000000|Transparent=0");
+    edit.Setup("CursorChar=.|CursorBlinkRate=30");
+    edit.Active = true;
+    ClearKeyStates();
+    ClearKeyBuffer();
+    while (!edit.Done) {
+        edit.Draw();
+        Flip();
+        PumpEvents();
+        ScreenFrameDone();
+        edit.ProcessKeys();
+        if (Held(SDLK_F12)) {
+            ShowOptionsScreen();
+            ClearKeyStates();
+            ClearKeyBuffer();
+        }
+    }
+    if (Held(SDLK_ESCAPE)) return;
+    // Blanks around a name would keep the player from being found again.
+    const std::string name = TrimSpaces(edit.Text);
+    if (!name.empty() && PlayerReg) PlayerReg->AddPlayer(name);
+}
+
+void TGame::ErasePlayer(const std::string& name) {
+    FillBox(0, 0, 639, 479, 0, 0, 0);
+    Title("Really erase player?", 4, 180);
+    TListBox box;
+    box.Setup("X=60|Y=220|Width=520|Height=80|AlignX=Left|AlignY=Top");
+    SetupSharedLines(box);
+    box.Items = {"No, just kidding.", "Yes, blow it away!"};
+    ClearKeyStates();
+    while (!Held(SDLK_ESCAPE) && !Held(SDLK_RETURN)) ListFrame(box);
+    if (Held(SDLK_RETURN) && box.ItemIndex == 1 && PlayerReg) PlayerReg->DeletePlayer(name);
+}
+
+std::string TGame::SelectLevelPack() {
+    ClearKeyStates();
+    FillBox(0, 0, 639, 479, 0, 0, 0);
+    Title("Select level pack", 1, 30);
+    TListBox box;
+    box.Setup("X=60|Y=90|Width=520|Height=360|AlignX=Left|AlignY=Top");
+    SetupSharedLines(box);
+    box.Items = LevelPackFiles(".");
+    for (;;) {
+        ListFrame(box);
+        if (Held(SDLK_ESCAPE)) return "";
+        // Return on an empty list has nothing to choose: it is ignored.
+        if (Held(SDLK_RETURN)) {
+            if (box.ItemIndex >= 0 && box.ItemIndex < static_cast<int>(box.Items.size()))
+                return box.Items[static_cast<size_t>(box.ItemIndex)];
+        }
+    }
+}

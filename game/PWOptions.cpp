@@ -1,0 +1,92 @@
+#include "PWOptions.h"
+
+#include <SDL/SDL.h>
+
+#include <cmath>
+#include <string>
+
+#include "Image.h"
+#include "Menu.h"
+#include "MusicCollection.h"
+#include "PWConfig.h"
+#include "PWScreens.h"
+#include "QV_SDL.h"
+#include "WaveCollection.h"
+
+TOptions* Options = nullptr;
+
+namespace {
+// The menu box: 520 x 144 centred on the 640 x 480 screen.
+constexpr int BoxX = 60, BoxY = 168, BoxWidth = 520, BoxHeight = 144;
+
+const char* const OptionList = "{0%=0|10%=1|20%=2|30%=3|40%=4|50%=5|60%=6|70%=7|80%=8|90%=9|100%=10}";
+
+// The volume an option value text stands for (0..10 -> 0.0..1.0).
+float VolumeOf(const std::string& value) {
+    try {
+        return static_cast<float>(std::stoi(value)) / 10.0f;
+    } catch (const std::exception&) {
+        return 0.0f;
+    }
+}
+}  // namespace
+
+int VolumeStep(float volume) { return static_cast<int>(std::lround(volume * 10.0f)); }
+
+TOptions::TOptions() : Menu(std::make_unique<TMenu>()) {
+    Menu->Setup("X=" + std::to_string(320) + "|Y=" + std::to_string(240) + "|Width=" + std::to_string(BoxWidth) +
+                "|Height=" + std::to_string(BoxHeight) + "|AlignX=center|AlignY=center|CycleOptions=N|" +
+                "Font1=0|Font2=5|Font3=3|TextAlign=Center|TextOffsetY=0|RowHeight=36|" +
+                "KeyUp=Up|KeyDown=Down|KeyLeft=Left|KeyRight=Right|KeySelect=Return|KeyEscape=Escape");
+    Menu->Setup(std::string("ItemExt=\"@OPTIONS\" \"Back=B\" \"%MV%Music volume: ") + OptionList + "\"");
+    Menu->Setup(std::string("ItemExt=\"%SV%Effects volume ") + OptionList + "\"");
+    const float music = Config ? Config->MusicVolume : 1.0f;
+    const float sound = Config ? Config->SoundVolume : 1.0f;
+    Menu->SetOptionValue("MV", std::to_string(VolumeStep(music)));
+    Menu->SetOptionValue("SV", std::to_string(VolumeStep(sound)));
+}
+
+TOptions::~TOptions() = default;
+
+void TOptions::Show() {
+    Menu->Finished = false;
+    Menu->SelectItem("B");
+
+    // The screen as it was, at half brightness behind the menu.
+    auto backdrop = std::make_unique<TImage>(640, 480);
+    GrabScreen(0, 0, backdrop.get());
+    SDL_SetAlpha(backdrop->Surface, SDL_SRCALPHA | SDL_RLEACCEL | SDL_HWACCEL, 128);
+    ClearScreen(0, 0, 0);
+    DrawImage(0, 0, backdrop.get());
+
+    for (;;) {
+        Menu->ProcessKeys();
+        const float music = VolumeOf(Menu->GetOptionValue("MV"));
+        if (Config && music != Config->MusicVolume) {
+            Config->MusicVolume = music;
+            if (MusicCollection) MusicCollection->SetMasterVolume(music);
+        }
+        const float sound = VolumeOf(Menu->GetOptionValue("SV"));
+        if (Config && sound != Config->SoundVolume) {
+            Config->SoundVolume = sound;
+            if (WaveCollection) WaveCollection->SetMasterVolume(sound);
+        }
+        FillRectangle(BoxX + 1, BoxY + 1, BoxWidth - 2, BoxHeight - 2, 0, 0, 0);
+        FrameRectangle(BoxX, BoxY, BoxWidth, BoxHeight, 112, 112, 112);
+        Menu->Draw();
+        Flip();
+        PumpEvents();
+        ScreenFrameDone();
+        if (Menu->Finished) {
+            const std::string id = Menu->SelectedID();
+            // Selecting a volume item does not leave the screen.
+            if ((Menu->EndKey == SDLK_SPACE || Menu->EndKey == SDLK_RETURN) && (id == "MV" || id == "SV"))
+                Menu->Finished = false;
+            else
+                break;
+        }
+    }
+
+    SDL_SetAlpha(backdrop->Surface, SDL_SRCALPHA | SDL_RLEACCEL | SDL_HWACCEL, 255);
+    DrawImage(0, 0, backdrop.get());
+}
