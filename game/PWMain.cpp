@@ -106,25 +106,33 @@ void TMain::MountDataArchive() {
     }
 }
 
-void TMain::ParseCommandLine() {
-    TestPackFile.clear();
-    TestMapIndex = -1;
+TCommandLine ParseGameCommandLine() {
+    TCommandLine result;
     for (int i = 0; i < Parameters->Count(); i++) Log->Trace(std::to_string(i) + ". " + Parameters->Param(i));
-    FullScreen = Parameters->Extract("FullScreen");
+    result.FullScreen = Parameters->Extract("FullScreen");
     const int s = Parameters->FindSwitch("testmap", false);
-    if (s < 0 || Parameters->Count() < s + 3) return;
-    TestPackFile = Parameters->Param(s + 2);
-    Log->Trace(TestPackFile);
+    if (s < 0 || Parameters->Count() < s + 3) return result;
+    result.TestPackFile = Parameters->Param(s + 2);
+    Log->Trace(result.TestPackFile);
     uint32_t v;
     try {
-        v = static_cast<uint32_t>(Coder ? Coder->Decode(Parameters->Param(s + 1)) : -1);
+        TCoder1732 coder;
+        v = static_cast<uint32_t>(coder.Decode(Parameters->Param(s + 1)));
     } catch (const std::exception& e) {
         // A code that is not hexadecimal: a normal start.
         Log->Warning(std::string("Test map code ignored: ") + e.what(), "PWMainUnit, TMain.ParseCommandLine");
-        return;
+        return result;
     }
     Log->Trace(static_cast<long long>(v));
-    if ((v >> 10) == static_cast<uint32_t>(TestMapCheck)) TestMapIndex = static_cast<int32_t>(v & 1023);
+    if ((v >> 10) == static_cast<uint32_t>(TestMapCheck)) result.TestMapIndex = static_cast<int32_t>(v & 1023);
+    return result;
+}
+
+void TMain::ParseCommandLine() {
+    const TCommandLine c = ParseGameCommandLine();
+    TestPackFile = c.TestPackFile;
+    TestMapIndex = c.TestMapIndex;
+    FullScreen = c.FullScreen;
 }
 
 void TMain::PressSpace() {

@@ -22,6 +22,18 @@ std::string CaptionText(const std::string& version, const std::string& build, co
 // of its colour cycle: font 7, briefly font 4 twice near the end.
 char PressSpaceFont(int frame);
 
+// What the command line asks for.
+struct TCommandLine {
+    std::string TestPackFile;  // empty unless a test map was asked for
+    int32_t TestMapIndex = -1; // -1: normal start
+    bool FullScreen = false;
+};
+// Reads the global parameters: traces each, removes the word "FullScreen"
+// (any case) and decodes "-testmap CODE PACK" ("/" works too). A code of
+// another check number, of the wrong length or that is not hexadecimal, or a
+// missing pack argument, gives a normal start.
+TCommandLine ParseGameCommandLine();
+
 class TMain {
 public:
     TMain(const std::string& version, const std::string& build, const std::string& date);

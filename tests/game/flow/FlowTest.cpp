@@ -1,0 +1,213 @@
+// The game application's pieces that work without a screen: the configuration
+// file, the command line, the prompt's colour cycle, the level pack list, the
+// options menu's values and the test key script.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "Compressor.h"
+#include "Huffman.h"
+#include "Logger.h"
+#include "Menu.h"
+#include "PWConfig.h"
+#include "PWGame.h"
+#include "PWKeyScript.h"
+#include "PWMain.h"
+#include "PWOptions.h"
+#include "Parameters.h"
+#include "QVStream.h"
+#include "SetupCommand.h"
+#include "Stream.h"
+#include "VEV4HighLevel.h"
+
+namespace {
+void WriteBytes(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string FloatBytes(float a, float b) {
+    std::string s(8, '\0');
+    std::memcpy(&s[0], &a, 4);
+    std::memcpy(&s[4], &b, 4);
+    return s;
+}
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MyZStreamUnitStart();
+        HuffmanUnitStart();
+        CompressorUnitStart();
+        VEV4HighLevelUnitStart();
+        QVStreamUnitStart();
+        std::remove(ConfigFileName);
+    }
+    void TearDown() override {
+        QVStreamUnitEnd();
+        VEV4HighLevelUnitEnd();
+        CompressorUnitEnd();
+        HuffmanUnitEnd();
+        MyZStreamUnitEnd();
+    }
+};
+}  // namespace
+
+TEST_F(ConfigTest, MissingFileMeansFullVolumeAndTheFileIsWrittenAtTheEnd) {
+    {
+        TConfig config;
+        EXPECT_EQ(config.MusicVolume, 1.0f);
+        EXPECT_EQ(config.SoundVolume, 1.0f);
+        config.MusicVolume = 0.7f;
+    }
+    // Music first, then sound: 8 bytes of little-endian singles.
+    EXPECT_EQ(ReadBytes(ConfigFileName), FloatBytes(0.7f, 1.0f));
+    EXPECT_FALSE(std::filesystem::exists(std::string(ConfigFileName) + ".tmp"));
+    TConfig again;
+    EXPECT_EQ(again.MusicVolume, 0.7f);
+    EXPECT_EQ(again.SoundVolume, 1.0f);
+}
+
+TEST_F(ConfigTest, DamagedFilesGiveFullVolume) {
+    const float nan = std::nanf("");
+    const struct {
+        const char* What;
+        std::string Bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"short", FloatBytes(0.3f, 0.4f).substr(0, 6)},
+        {"not a number", FloatBytes(nan, 0.4f)},
+        {"infinite", FloatBytes(0.3f, INFINITY)},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(ConfigFileName, c.Bytes);
+        TConfig config;
+        EXPECT_EQ(config.MusicVolume, 1.0f) << c.What;
+        EXPECT_EQ(config.SoundVolume, 1.0f) << c.What;
+    }
+}
+
+TEST_F(ConfigTest, VolumesOutsideTheRangeAreKeptAsStored) {
+    // The audio collections clamp them when they are applied.
+    WriteBytes(ConfigFileName, FloatBytes(1.5f, -0.25f) + "extra");
+    TConfig config;
+    EXPECT_EQ(config.MusicVolume, 1.5f);
+    EXPECT_EQ(config.SoundVolume, -0.25f);
+}
+
+TEST(Options, MenuShowsTheConfiguredVolumes) {
+    SetupCommandUnitStart();
+    ConfigUnitStart();  // no file here: full volume
+    Config->MusicVolume = 0.7f;
+    Config->SoundVolume = 0.04f;  // rounds to 0%
+    {
+        TOptions options;
+        EXPECT_EQ(options.Menu->GetOptionValue("MV"), "7");
+        EXPECT_EQ(options.Menu->GetOptionValue("SV"), "0");
+        ASSERT_GE(options.Menu->Items.size(), 4u);
+        EXPECT_EQ(options.Menu->Items[0].Caption, "OPTIONS");
+        EXPECT_EQ(options.Menu->Items[1].ItemID, "B");
+    }
+    Config->MusicVolume = 1.7f;  // no option has the value 17: the first option stays
+    {
+        TOptions options;
+        EXPECT_EQ(options.Menu->GetOptionValue("MV"), "0");
+        EXPECT_EQ(options.Menu->GetOptionValue("SV"), "0");
+    }
+    Config->FileName = "options-test.cfg";  // keep the scratch folder's file alone
+    ConfigUnitEnd();
+    SetupCommandUnitEnd();
+}
+
+TEST(MainTest, PressSpaceCyclesIn128Frames) {
+    int font4 = 0;
+    for (int c = 0; c < 128; c++) {
+        const char f = PressSpaceFont(c);
+        EXPECT_TRUE(f == 7 || f == 4);
+        if (f == 4) font4++;
+        EXPECT_EQ(f, PressSpaceFont(c + 128));
+    }
+    EXPECT_EQ(font4, 16);  // two stretches of 8 frames
+    EXPECT_EQ(PressSpaceFont(104), 4);
+    EXPECT_EQ(PressSpaceFont(112), 7);
+    EXPECT_EQ(PressSpaceFont(127), 4);
+    EXPECT_EQ(CaptionText(GameVersion, GameBuild, GameDate), "Pebblewick V1.06 Build 0002 (2018.12.17)");
+}
+
+TEST(MainTest, CommandLine) {
+    TCoder1732 coder;
+    const std::string map3 = coder.Encode(TestMapCheck * 1024 + 3);
+    const std::string otherCheck = coder.Encode(((TestMapCheck + 1) & 127) * 1024 + 3);
+    const struct {
+        std::vector<std::string> Args;
+        bool FullScreen;
+        int MapIndex;
+        std::string Pack;
+    } cases[] = {
+        {{"game"}, false, -1, ""},
+        {{"game", "fullSCREEN"}, true, -1, ""},
+        {{"game", "-FullScreen"}, false, -1, ""},
+        {{"game", "-testmap", map3, "pack.pw"}, false, 3, "pack.pw"},
+        {{"game", "/TESTMAP", map3, "pack.pw", "FullScreen"}, true, 3, "pack.pw"},
+        {{"game", "-testmap", map3}, false, -1, ""},
+        {{"game", "-testmap", otherCheck, "pack.pw"}, false, -1, "pack.pw"},
+        {{"game", "-testmap", "1234567", "pack.pw"}, false, -1, "pack.pw"},
+        {{"game", "-testmap", "XYZ12345", "pack.pw"}, false, -1, "pack.pw"},
+    };
+    for (const auto& c : cases) {
+        TParameters* saved = Parameters;
+        TParameters params(c.Args);
+        Parameters = &params;
+        TLogCapture cap;
+        const TCommandLine got = ParseGameCommandLine();
+        Parameters = saved;
+        std::string args;
+        for (const auto& a : c.Args) args += a + " ";
+        EXPECT_EQ(got.TestMapIndex, c.MapIndex) << args;
+        EXPECT_EQ(got.FullScreen, c.FullScreen) << args;
+        if (c.MapIndex >= 0) {
+            EXPECT_EQ(got.TestPackFile, c.Pack) << args;
+        }
+        EXPECT_EQ(params.IndexOf("FullScreen"), -1) << args;  // taken out of the list
+    }
+}
+
+TEST(GameTest, LevelPackListTakesPwFilesOfTheFolderOnly) {
+    namespace fs = std::filesystem;
+    fs::create_directories("packs/dir.pw");
+    for (const char* name : {"packs/b.pw", "packs/A.PW", "packs/c.pwx", "packs/notes.txt", "packs/.pw"})
+        WriteBytes(name, "x");
+    EXPECT_EQ(LevelPackFiles("packs"), (std::vector<std::string>{"A.PW", "b.pw"}));
+    EXPECT_TRUE(LevelPackFiles("no-such-folder").empty());
+}
+
+TEST(KeyScriptTest, CommandsBecomeSteps) {
+    TKeyScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("# start\r\nwait 3\npress return 4\ntype aB\nshot x.bmp\nquit\n", error)) << error;
+    using K = TKeyScriptStep;
+    const std::vector<std::pair<K::TKind, int>> want = {
+        {K::Wait, 3}, {K::Down, 13}, {K::Wait, 4}, {K::Up, 13},  {K::Down, 'a'}, {K::Wait, 1}, {K::Up, 'a'},
+        {K::Wait, 1}, {K::Down, 'b'}, {K::Wait, 1}, {K::Up, 'b'}, {K::Wait, 1},  {K::Shot, 0}, {K::Quit, 0}};
+    ASSERT_EQ(script.Steps.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++) {
+        EXPECT_EQ(script.Steps[i].Kind, want[i].first) << i;
+        EXPECT_EQ(script.Steps[i].Value, want[i].second) << i;
+    }
+    EXPECT_TRUE(script.Steps[8].Shift);  // the capital B
+    EXPECT_EQ(script.Steps[12].File, "x.bmp");
+
+    for (const char* bad : {"jump 3", "press NOSUCHKEY", "wait -1", "wait", "shot"}) {
+        TKeyScript s;
+        EXPECT_FALSE(s.Parse(std::string("wait 1\n") + bad, error)) << bad;
+        EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+    }
+}

@@ -1,0 +1,243 @@
+// The real game, run headless from start to end on the shipped data archive
+// and a fixture pack, driven by a key script (PEBBLEWICK_KEYSCRIPT) at full
+// speed (PEBBLEWICK_NOPACING). Each test works in its own scratch folder.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../PackFixture.h"
+#include "Logger.h"
+#include "Parameters.h"
+#include "PlayerReg.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// Five maps on the floor row: the hero, a diamond, the exit. Holding Right
+// takes the diamond and, once the door is open, walks out. Map 4 is mirrored
+// (hold Left), so only that map is solved by Left.
+void WriteFixturePack(const std::string& fileName) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int n = 1; n <= 5; n++) {
+        std::vector<std::string> rows(11, "");
+        rows.push_back(n == 4 ? "!$*" : "*$!");
+        entries.push_back({"00" + std::to_string(n) + ".mpp", MapText(rows, "Walk " + std::to_string(n))});
+    }
+    entries.push_back({"info", InfoText("Flow Pack", "Flow Tester")});
+    WritePack(fileName, entries);
+}
+
+std::string ReadText(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct TRun {
+    int ExitCode = -1;
+    std::vector<std::string> Log;
+    bool Logged(const std::string& line) const {
+        for (const auto& l : Log)
+            if (l == line) return true;
+        return false;
+    }
+    bool LoggedPart(const std::string& part) const {
+        for (const auto& l : Log)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+class GameRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Folder = fs::current_path().string() + "/";
+        const char* bin = std::getenv("PW_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        Game = std::string(bin) + "/Pebblewick";
+        ASSERT_TRUE(fs::exists(Game)) << Game;
+        ASSERT_TRUE(fs::exists(std::string(bin) + "/Pebblewick.vev4")) << "the data archive is missing";
+        for (const char* f : {"Pebblewick.vmu", "Pebblewick.cfg", "run.log"}) fs::remove(f);
+        WriteFixturePack("flow.pw");
+    }
+
+    // Runs the game in the scratch folder with the key script; its log goes to run.log there.
+    TRun Run(const std::string& script, const std::string& args = "") {
+        std::ofstream("keys.txt", std::ios::binary) << script;
+        fs::remove("run.log");
+        const std::string command = "cd '" + Folder + "' && PEBBLEWICK_KEYSCRIPT=keys.txt PEBBLEWICK_NOPACING=1 " +
+                                    "timeout 300 '" + Game + "' -mainlog '" + Folder + "run.log' " + args +
+                                    " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        TRun run;
+        run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.Log = Lines(ReadText("run.log"));
+        return run;
+    }
+
+    uint8_t MapState(const std::string& player, int index) {
+        TLogCapture quiet;
+        TPlayerReg reg("Pebblewick.vmu");
+        return reg.GetMapState("flow.pw", player, index);
+    }
+
+    std::string Folder, Game;
+};
+
+// The start of every normal run: past the title, a new player "Alice", who is
+// then chosen, and the only pack.
+const char* const NewAliceAndPack =
+    "wait 3\npress SPACE\nwait 5\n"
+    "press RETURN\nwait 5\ntype Alice\npress RETURN\nwait 5\n"
+    "press RETURN\nwait 5\n"
+    "press RETURN\nwait 10\n";
+
+// Walks out of the map (Right or Left held long enough), then Space ends the
+// "Map Completed!" show.
+std::string Solve(const char* key) {
+    return std::string("down ") + key + "\nwait 150\nup " + key + "\nwait 30\npress SPACE\nwait 30\n";
+}
+}  // namespace
+
+TEST_F(GameRunTest, PlayerPackAndProgressAcrossTwoRuns) {
+    // First run: complete map 1, then quit from the map selection.
+    TRun first = Run(std::string(NewAliceAndPack) + "press RETURN\nwait 10\n" + Solve("RIGHT") + "press ESCAPE\n");
+    ASSERT_EQ(first.ExitCode, 0);
+    EXPECT_EQ(MapState("Alice", 0), 2);  // completed
+    for (int i = 1; i <= 3; i++) EXPECT_EQ(MapState("Alice", i), 1) << i;  // three open maps ahead
+    EXPECT_EQ(MapState("Alice", 4), 0);
+
+    // The log: the start lines, the units in start order, and the end line.
+    ASSERT_GT(first.Log.size(), 45u);
+    EXPECT_EQ(first.Log[0].rfind("(..system..) Starting Application. ", 0), 0u) << first.Log[0];
+    EXPECT_EQ(first.Log[1], "(..system..) (Status) [Warning] {Error} <Debug>");
+    const std::vector<std::string> units = {
+        "Logger, version 1.13a", "QVToolbox, version 3.39", "QuickSortUnit, version 1.01", "Lists, version 3.10",
+        "VEV4LowLevelUnit, version 1.10a", "MyZStreamUnit, version 1.02", "RLEUnit, version 1.25a",
+        "HuffmanUnit, version 1.03a", "CodingUnit, version 1.07a", "CompressorUnit, version 1.21a",
+        "VEV4MidLevelUnit, version 1.10a", "VEV4HighLevelUnit, version 1.05", "QVStream, version 2.06",
+        "RawPictureReaderFASTUnit, version 1.01a", "FastPaletteUnit, version 1.03", "RawPictureUnit, version 1.26b",
+        "ImageUnit, version 1.09", "QV_SDL, version 1.2.0b", "QVINIFile, version 2.13", "QVFonts, version 2.38",
+        "FontCollectionUnit, version 1.05", "Code1732Unit, version 1.04", "QVAudio, version 1.0.0",
+        "WaveUnit, version 1.01a", "WaveCollectionUnit, version 1.54a", "MusicUnit, version 1.02",
+        "MusicCollectionUnit, version 1.56a", "MaskUnit, version 1.00", "ImageCollectionUnit, version 2.09b",
+        "PlaylistUnit, version 1.00a", "StackUnit, version 1.02", "QVMouse, version 1.01",
+        "SetupCommandUnit, version 1.07", "VisualComponentUnit, version 1.06", "vcc_EditBox, version 3.05a",
+        "vcc_ListBox, version 3.03a", "SpriteUnit, version 3.15a", "TileMapUnit, version 1.04",
+        "XMapUnit, version 1.89", "vcc_Menu, version 2.11c", "PlayerRegistryUnit, version 3.03"};
+    std::vector<std::string> uses;
+    for (const auto& l : first.Log)
+        if (l.rfind("(uses) ", 0) == 0) uses.push_back(l.substr(7));
+    EXPECT_EQ(uses, units);
+    EXPECT_EQ(first.Log[2], "(uses) Logger, version 1.13a");
+    EXPECT_EQ(first.Log.back().rfind("(..system..) Terminating Application. ", 0), 0u) << first.Log.back();
+    EXPECT_TRUE(first.Logged("<PWMainUnit, TMain.Create> Pebblewick V1.06 Build 0002 (2018.12.17)"));
+
+    // Second run: Alice is listed, map 1 is completed and map 4 can be chosen
+    // (the cursor starts on map 2, the first unfinished one).
+    TRun second = Run(
+        "wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\npress RETURN\nwait 10\n"
+        "press DOWN\nwait 20\npress DOWN\nwait 20\npress RETURN\nwait 10\n" +
+        Solve("LEFT") + "press ESCAPE\n");
+    ASSERT_EQ(second.ExitCode, 0);
+    EXPECT_EQ(MapState("Alice", 0), 2);
+    EXPECT_EQ(MapState("Alice", 3), 2);
+    EXPECT_EQ(MapState("Alice", 1), 1);
+    EXPECT_EQ(MapState("Alice", 4), 1);  // opened: three unfinished maps ahead again
+}
+
+TEST_F(GameRunTest, LeavingTheMapWithF10RecordsNothing) {
+    TRun run = Run(std::string(NewAliceAndPack) + "press RETURN\nwait 10\npress F10\nwait 10\npress ESCAPE\n");
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(MapState("Alice", 0), 1);
+}
+
+TEST_F(GameRunTest, OptionsSetTheMusicVolumeWrittenAtTheEnd) {
+    // F12 on the player selection; Return on the music item keeps the screen
+    // open, Left three times goes from 100% to 70%, Escape leaves it.
+    TRun run = Run(
+        "wait 3\npress SPACE\nwait 5\npress F12\nwait 5\npress DOWN\nwait 3\npress RETURN\nwait 3\n"
+        "press LEFT\nwait 3\npress LEFT\nwait 3\npress LEFT\nwait 3\npress ESCAPE\nwait 5\npress ESCAPE\n");
+    ASSERT_EQ(run.ExitCode, 0);
+    const std::string cfg = ReadText("Pebblewick.cfg");
+    ASSERT_EQ(cfg.size(), 8u);
+    float music, sound;
+    std::memcpy(&music, cfg.data(), 4);
+    std::memcpy(&sound, cfg.data() + 4, 4);
+    EXPECT_EQ(music, 0.7f);
+    EXPECT_EQ(sound, 1.0f);
+}
+
+TEST_F(GameRunTest, ClosingTheWindowEndsWithCode2AndStillShutsDown) {
+    {
+        std::ofstream cfg("Pebblewick.cfg", std::ios::binary);
+        const float volumes[2] = {0.5f, 0.25f};
+        cfg.write(reinterpret_cast<const char*>(volumes), sizeof volumes);
+    }
+    TRun run = Run("wait 3\npress SPACE\nwait 5\nquit\n");
+    EXPECT_EQ(run.ExitCode, 2);
+    ASSERT_FALSE(run.Log.empty());
+    EXPECT_EQ(run.Log.back().rfind("(..system..) Terminating Application. ", 0), 0u);
+    EXPECT_TRUE(run.Logged("(QVAudio, Finalize) BASS: Shutdown..."));
+    EXPECT_EQ(ReadText("Pebblewick.cfg").size(), 8u);  // written again, not lost
+}
+
+TEST_F(GameRunTest, TestMapStartsStraightIntoTheMapAndExits) {
+    TCoder1732 coder;
+    const std::string code = coder.Encode(TestMapCheck * 1024 + 3);
+    // No Space: the play of map 4 (solved by Left) starts at once.
+    TRun run = Run(Solve("LEFT"), "-testmap " + code + " flow.pw");
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(run.Logged("(PWGameUnit, TGame.PlayTestMap) Test map 4 of flow.pw"));
+    EXPECT_FALSE(fs::exists("Pebblewick.vmu"));  // nothing recorded, no registry written
+    // Test mode leaves the audio device to the unit's end without its log line.
+    EXPECT_FALSE(run.Logged("(QVAudio, Finalize) BASS: Shutdown..."));
+    EXPECT_EQ(run.Log.back().rfind("(..system..) Terminating Application. ", 0), 0u);
+}
+
+TEST_F(GameRunTest, BadTestMapRequestsGiveANormalStart) {
+    TCoder1732 coder;
+    const std::string otherCheck = coder.Encode(((TestMapCheck + 1) & 127) * 1024 + 3);
+    const std::string normalStart = "wait 3\npress SPACE\nwait 5\npress ESCAPE\n";
+    for (const std::string& args : {"-testmap " + otherCheck + " flow.pw", "-testmap " + coder.Encode(TestMapCheck * 1024 + 3),
+                                   std::string("/testmap XYZ12345 flow.pw")}) {
+        TRun run = Run(normalStart, args);
+        EXPECT_EQ(run.ExitCode, 0) << args;
+        EXPECT_FALSE(run.LoggedPart("TGame.PlayTestMap")) << args;
+    }
+}
+
+TEST_F(GameRunTest, UnplayablePackIsReportedAndTheSelectionComesBack) {
+    // "bad.pw" sorts before "flow.pw": choosing it shows the message, Return
+    // brings the list back, Down and Return choose the good pack.
+    std::ofstream("bad.pw", std::ios::binary) << "not an archive";
+    TRun run = Run(
+        "wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\ntype Bob\npress RETURN\nwait 5\npress RETURN\nwait 5\n"
+        "press RETURN\nwait 10\nshot packerror.bmp\npress RETURN\nwait 5\npress DOWN\nwait 5\npress RETURN\nwait 10\n"
+        "press RETURN\nwait 10\npress F10\nwait 10\npress ESCAPE\n");
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(run.LoggedPart("(bad.pw)"));
+    EXPECT_EQ(MapState("Bob", 0), 1);  // the good pack was chosen and its map selection shown
+    TLogCapture quiet;
+    TPlayerReg reg("Pebblewick.vmu");
+    EXPECT_EQ(reg.FindLevelPack("bad.pw"), nullptr);  // a pack that cannot be played is not recorded
+    EXPECT_NE(reg.FindLevelPack("flow.pw"), nullptr);
+}
