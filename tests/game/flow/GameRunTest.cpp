@@ -241,3 +241,75 @@ TEST_F(GameRunTest, UnplayablePackIsReportedAndTheSelectionComesBack) {
     EXPECT_EQ(reg.FindLevelPack("bad.pw"), nullptr);  // a pack that cannot be played is not recorded
     EXPECT_NE(reg.FindLevelPack("flow.pw"), nullptr);
 }
+
+// The data archive: Pebblewick.vev4 beside the executable comes first, else
+// the archive appended to the executable; without either the game still runs
+// (without pictures and fonts) and ends normally.
+TEST_F(GameRunTest, DataArchiveBesideOrAppendedToTheExecutable) {
+    const std::string archive = fs::path(Game).parent_path().string() + "/Pebblewick.vev4";
+    const struct {
+        const char* What;
+        bool Appended, Beside;
+        const char* Mounted;  // the file mounted, in the folder
+    } cases[] = {
+        {"appended", true, false, "Pebblewick"},
+        {"beside wins", true, true, "Pebblewick.vev4"},
+        {"none", false, false, "Pebblewick"},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = Folder + "exe/";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            std::ofstream exe(dir + "Pebblewick", std::ios::binary);
+            exe << std::ifstream(Game, std::ios::binary).rdbuf();
+            if (c.Appended) exe << std::ifstream(archive, std::ios::binary).rdbuf();
+        }
+        fs::permissions(dir + "Pebblewick", fs::perms::owner_all);
+        if (c.Beside) fs::copy_file(archive, dir + "Pebblewick.vev4");
+        const std::string saved = Game;
+        Game = dir + "Pebblewick";
+        TRun run = Run("wait 3\npress SPACE\nwait 5\npress ESCAPE\n");
+        Game = saved;
+        EXPECT_EQ(run.ExitCode, 0) << c.What;
+        EXPECT_TRUE(run.Logged("<VEV4LowLevelUnit, TMAD4LowLevel.Mount> Mounting file: " + dir + c.Mounted)) << c.What;
+        const bool none = !c.Appended && !c.Beside;
+        EXPECT_EQ(run.LoggedPart("Not a VEV4 file!"), none) << c.What;
+        EXPECT_EQ(run.LoggedPart("failed: controls.ini"), none) << c.What;
+        fs::remove_all(dir);
+    }
+}
+
+TEST_F(GameRunTest, ErasingAPlayerAsksFirst) {
+    // Ann and Bob are made; Delete on Ann, then "No, just kidding." keeps her,
+    // so does Escape; Delete on "-- New player --" does nothing; Delete and
+    // "Yes, blow it away!" erases her.
+    TRun run = Run(
+        "wait 3\npress SPACE\nwait 5\n"
+        "press RETURN\nwait 5\ntype Ann\npress RETURN\nwait 5\n"
+        "press DOWN\nwait 20\npress RETURN\nwait 5\ntype Bob\npress RETURN\nwait 5\n"
+        "press DELETE\nwait 5\npress RETURN\nwait 5\n"
+        "press DELETE\nwait 5\npress ESCAPE\nwait 5\n"
+        "press DOWN\nwait 20\npress DOWN\nwait 20\npress DELETE\nwait 5\n"
+        "press DELETE\nwait 5\nshot erase.bmp\npress DOWN\nwait 20\npress RETURN\nwait 5\n"
+        "press ESCAPE\n");
+    ASSERT_EQ(run.ExitCode, 0);
+    TLogCapture quiet;
+    TPlayerReg reg("Pebblewick.vmu");
+    EXPECT_EQ(reg.PlayerCount(), 1);
+    EXPECT_EQ(reg.FindPlayer("Ann"), nullptr);
+    EXPECT_NE(reg.FindPlayer("Bob"), nullptr);
+}
+
+TEST_F(GameRunTest, NameStoredWithBlanksKeepsItsProgress) {
+    {
+        TLogCapture quiet;
+        TPlayerReg reg("Pebblewick.vmu");
+        ASSERT_TRUE(reg.AddPlayer("  Dee "));
+    }
+    // Shown as "Dee"; choosing her records the opened maps under her name.
+    TRun run = Run("wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\npress RETURN\nwait 10\npress ESCAPE\n");
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(MapState("  Dee ", 0), 1);
+    EXPECT_EQ(MapState("  Dee ", 2), 1);
+}
