@@ -313,3 +313,20 @@ TEST_F(GameRunTest, NameStoredWithBlanksKeepsItsProgress) {
     EXPECT_EQ(MapState("  Dee ", 0), 1);
     EXPECT_EQ(MapState("  Dee ", 2), 1);
 }
+
+TEST_F(GameRunTest, ChangingToAnUnplayablePackKeepsTheOldOne) {
+    // In the map selection F2, then the damaged pack: the message, Return, and
+    // Escape on the list go back to the old pack, whose map 1 is then played.
+    std::ofstream("bad.pw", std::ios::binary) << "not an archive";
+    TRun run = Run(
+        "wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\ntype Bob\npress RETURN\nwait 5\npress RETURN\nwait 5\n"
+        "press DOWN\nwait 20\npress RETURN\nwait 10\n"
+        "press F2\nwait 5\npress RETURN\nwait 5\npress RETURN\nwait 5\npress ESCAPE\nwait 10\n"
+        "press RETURN\nwait 10\n" + Solve("RIGHT") + "press ESCAPE\n");
+    ASSERT_EQ(run.ExitCode, 0);
+    int loads = 0;
+    for (const auto& l : run.Log)
+        if (l.find("Loading map file (flow.pw)") != std::string::npos) loads++;
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(MapState("Bob", 0), 2);
+}
