@@ -51,6 +51,8 @@ protected:
         CompressorUnitStart();
         VEV4HighLevelUnitStart();
         QVStreamUnitStart();
+        // As in the game: every pack's maps are read afresh, never from the cache.
+        StreamOpener->CacheEnabled = false;
         Blocks = new TSimpleBlockImages();
         BlockImages = Blocks;
         std::string data = std::string(std::getenv("PW_BIN_DIR")) + "/Pebblewick.vev4";

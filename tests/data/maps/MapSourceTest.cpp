@@ -11,16 +11,16 @@ namespace {
 
 const std::string Rows =
     "|%%%%%%%%%%%%%%%%%%%%|\n"
-    "|%* .$            !%|\n"
-    "|%&@0#=<>          %|\n"
-    "|%                 %|\n"
-    "|%                 %|\n"
-    "|%                 %|\n"
-    "|%                 %|\n"
-    "|%                 %|\n"
-    "|%                 %|\n"
-    "|%                 %|\n"
-    "|%                 %|\n"
+    "|%* .$             !%|\n"
+    "|%&@0#=<>           %|\n"
+    "|%                  %|\n"
+    "|%                  %|\n"
+    "|%                  %|\n"
+    "|%                  %|\n"
+    "|%                  %|\n"
+    "|%                  %|\n"
+    "|%                  %|\n"
+    "|%                  %|\n"
     "|%%%%%%%%%%%%%%%%%%%%|\n";
 
 std::string Source(const std::string& rows = Rows, const std::string& solution = "solution: RR R\n   RR..\n") {
@@ -41,7 +41,7 @@ TEST(MapSourceTest, ReadsPackMapsRowsAndSolution) {
     EXPECT_EQ(m.Idea, "walk right");
     EXPECT_EQ(m.Solution, "RRRRR..");
     ASSERT_EQ(m.Rows.size(), 12u);
-    EXPECT_EQ(m.Rows[1], "%* .$            !%");
+    EXPECT_EQ(m.Rows[1], "%* .$             !%");
 
     // In the editor's model every character becomes its block.
     TMapPack model = ToMapPack(pack);
