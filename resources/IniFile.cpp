@@ -15,24 +15,6 @@ const char* const SrcReadRGB = "QVINIFile, TIniFile.ReadRGB";
 const char* const SrcReadListItem = "QVINIFile, TIniFile.ReadListItem";
 const char* const SrcListItemCount = "QVINIFile, TIniFile.ListItemCount";
 
-// Signed decimal text to a number; anything else (or a number that does not
-// fit) raises EConvertError, like the run-time's own conversion.
-int StrToInt(const std::string& text) {
-    const std::string t = TrimLeftSpaces(text);
-    size_t i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
-    if (i >= t.size()) throw EConvertError("'" + text + "' is not a valid integer value");
-    long long value = 0;
-    for (; i < t.size(); ++i) {
-        if (t[i] < '0' || t[i] > '9') throw EConvertError("'" + text + "' is not a valid integer value");
-        value = value * 10 + (t[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) throw EConvertError("'" + text + "' is not a valid integer value");
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX || value < INT_MIN) throw EConvertError("'" + text + "' is not a valid integer value");
-    return static_cast<int>(value);
-}
 }  // namespace
 
 TIniFile::TIniFile(const std::string& fileName) {

@@ -22,6 +22,9 @@ public:
 std::string ReadLine(TStream& stream);
 
 uint32_t HexToInt(const std::string& text);
+// Signed decimal text (leading blanks and one sign allowed) to a 32-bit number;
+// raises EConvertError("'text' is not a valid integer value") otherwise.
+int StrToInt(const std::string& text);
 std::string IntToHex(uint32_t value);
 std::string IntToHexPadded(uint32_t value, int width);
 std::string IntToStrPad(long long value, int width, char fill);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestBytes.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,16 +17,6 @@
 
 #include "SoundLayer.h"
 
-using TBytes = std::vector<uint8_t>;
-
-inline void Put16(TBytes& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Put32(TBytes& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 inline void PutTag(TBytes& b, const char* tag) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(tag[i]));
 }

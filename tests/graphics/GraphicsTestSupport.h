@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestBytes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,16 +17,6 @@
 #include "Sprite.h"
 #include "Stream.h"
 
-using TBytes = std::vector<uint8_t>;
-
-inline void Put16(TBytes& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Put32(TBytes& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 inline void PutBGR(TBytes& b, uint32_t rgb) {
     b.push_back(static_cast<uint8_t>(rgb));
     b.push_back(static_cast<uint8_t>(rgb >> 8));

@@ -52,6 +52,16 @@ TEST(HexToInt, ConvertsAndRejects) {
     EXPECT_THROW(HexToInt(std::string("1\0", 2)), EConvertError);
 }
 
+TEST(StrToInt, AcceptsSignedDecimalsOnly) {
+    const struct {
+        const char* text;
+        int value;
+    } good[] = {{"0", 0}, {"  42", 42}, {"-7", -7}, {"+5", 5}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}};
+    for (const auto& c : good) EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
+    for (const char* bad : {"", "-", "12a", "1 ", "2147483648", "-2147483649", "99999999999999999999"})
+        EXPECT_THROW(StrToInt(bad), EConvertError) << bad;
+}
+
 TEST(NumberFormatting, HexAndPadding) {
     EXPECT_EQ(IntToHex(0), "00");
     EXPECT_EQ(IntToHex(5), "05");

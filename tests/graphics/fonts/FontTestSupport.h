@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestBytes.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -20,16 +22,6 @@
 
 namespace fonttest {
 
-using TBytes = std::vector<uint8_t>;
-
-inline void Put16(TBytes& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Put32(TBytes& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 
 inline void WriteBytes(const std::string& name, const TBytes& bytes) {
     TMemoryStream m(bytes);
