@@ -11,7 +11,9 @@
 #include "QV_SDL.h"
 #include "Toolbox.h"
 
-const char* const SelectMapCreditLine = "the Pebblewick team - thanks for playing!";
+// Shown as "Author:" + this under the last item; with the shipped fonts the
+// whole line must stay inside the 640-pixel screen.
+const char* const SelectMapCreditLine = "the Pebblewick team";
 
 namespace {
 std::string FontSwitch(int font) { return std::string(1, static_cast<char>(font)); }
