@@ -3,6 +3,7 @@
 // speed (PEBBLEWICK_NOPACING). Each test works in its own scratch folder.
 #include <gtest/gtest.h>
 
+#include <SDL/SDL.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -34,6 +35,41 @@ void WriteFixturePack(const std::string& fileName) {
     entries.push_back({"info", InfoText("Flow Pack", "Flow Tester")});
     WritePack(fileName, entries);
 }
+
+// A second pack of three maps: map 1 is solved by Right, map 2 only by Left.
+void WriteSecondPack(const std::string& fileName) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int n = 1; n <= 3; n++) {
+        std::vector<std::string> rows(11, "");
+        rows.push_back(n == 2 ? "!$*" : "*$!");
+        entries.push_back({"00" + std::to_string(n) + ".mpp", MapText(rows, "Second " + std::to_string(n))});
+    }
+    entries.push_back({"info", InfoText("Second Pack", "Flow Tester")});
+    WritePack(fileName, entries);
+}
+
+// A screen saved by the key script's "shot": tells whether a rectangle
+// (inclusive corners) holds anything but black.
+struct TShot {
+    explicit TShot(const std::string& fileName) : Surface(SDL_LoadBMP(fileName.c_str())) {}
+    ~TShot() {
+        if (Surface) SDL_FreeSurface(Surface);
+    }
+    bool Lit(int x1, int y1, int x2, int y2) const {
+        for (int y = y1; y <= y2; y++)
+            for (int x = x1; x <= x2; x++) {
+                const uint8_t* p = static_cast<const uint8_t*>(Surface->pixels) + y * Surface->pitch +
+                                   x * Surface->format->BytesPerPixel;
+                uint32_t pixel = 0;
+                std::memcpy(&pixel, p, Surface->format->BytesPerPixel);
+                uint8_t r, g, b;
+                SDL_GetRGB(pixel, Surface->format, &r, &g, &b);
+                if (r > 16 || g > 16 || b > 16) return true;
+            }
+        return false;
+    }
+    SDL_Surface* Surface;
+};
 
 std::string ReadText(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -93,10 +129,10 @@ protected:
         return run;
     }
 
-    uint8_t MapState(const std::string& player, int index) {
+    uint8_t MapState(const std::string& player, int index, const std::string& pack = "flow.pw") {
         TLogCapture quiet;
         TPlayerReg reg("Pebblewick.vmu");
-        return reg.GetMapState("flow.pw", player, index);
+        return reg.GetMapState(pack, player, index);
     }
 
     std::string Folder, Game;
@@ -329,4 +365,76 @@ TEST_F(GameRunTest, ChangingToAnUnplayablePackKeepsTheOldOne) {
         if (l.find("Loading map file (flow.pw)") != std::string::npos) loads++;
     EXPECT_EQ(loads, 2);
     EXPECT_EQ(MapState("Bob", 0), 2);
+}
+
+TEST_F(GameRunTest, F1ChangesThePlayerAndEscapeKeepsTheOldOne) {
+    // Alice completes map 1; F1 and Escape keep her, so map 2 is hers too;
+    // F1, a new player Bob, chosen: his own progress starts and map 1 is his.
+    TRun run = Run(std::string(NewAliceAndPack) + "press RETURN\nwait 10\n" + Solve("RIGHT") +
+                   "press F1\nwait 5\npress ESCAPE\nwait 10\n"
+                   "press DOWN\nwait 20\npress RETURN\nwait 10\n" + Solve("RIGHT") +
+                   "press F1\nwait 5\npress DOWN\nwait 20\npress RETURN\nwait 5\ntype Bob\npress RETURN\nwait 5\n"
+                   "press DOWN\nwait 20\npress RETURN\nwait 10\nshot bob.bmp\n"
+                   "press RETURN\nwait 10\n" + Solve("RIGHT") + "press ESCAPE\n");
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(MapState("Alice", 0), 2);
+    EXPECT_EQ(MapState("Alice", 1), 2);
+    EXPECT_EQ(MapState("Alice", 2), 1);
+    EXPECT_EQ(MapState("Bob", 0), 2);
+    for (int i = 1; i <= 3; i++) EXPECT_EQ(MapState("Bob", i), 1) << i;  // his own three open maps
+    EXPECT_EQ(MapState("Bob", 4), 0);
+    TShot bob("bob.bmp");
+    ASSERT_NE(bob.Surface, nullptr);
+    EXPECT_TRUE(bob.Lit(88, 50, 200, 66));  // the new player's name in the header
+}
+
+TEST_F(GameRunTest, F2ChangesToAnotherPackThatStartsOnItsFirstOpenMap) {
+    // On flow.pw the cursor is left on map 2 (played, left with F10); after F2
+    // and the second pack, Return plays that pack's map 1, solved by Right.
+    WriteSecondPack("second.pw");
+    TRun run = Run(std::string(NewAliceAndPack) + "press DOWN\nwait 20\npress RETURN\nwait 10\npress F10\nwait 10\n"
+                   "press F2\nwait 5\npress DOWN\nwait 20\npress RETURN\nwait 10\n"
+                   "press RETURN\nwait 10\n" + Solve("RIGHT") + "press ESCAPE\n");
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(run.LoggedPart("Loading map file (second.pw)"));
+    EXPECT_EQ(MapState("Alice", 0, "second.pw"), 2);
+    EXPECT_EQ(MapState("Alice", 1, "second.pw"), 1);
+    EXPECT_EQ(MapState("Alice", 1), 1);  // the old pack: nothing completed
+    TLogCapture quiet;
+    TPlayerReg reg("Pebblewick.vmu");
+    EXPECT_NE(reg.FindLevelPack("second.pw"), nullptr);
+}
+
+TEST_F(GameRunTest, CompletingEveryMapOpensTheOutro) {
+    // All five maps (map 4 by Left), Down to "Congratulations", Return; Space
+    // held runs through the scene to the closing message, a fresh Space
+    // leaves it and the map selection comes back.
+    std::string script = NewAliceAndPack;
+    for (int n = 1; n <= 5; n++)
+        script += std::string(n > 1 ? "press DOWN\nwait 20\n" : "") + "press RETURN\nwait 10\n" +
+                  Solve(n == 4 ? "LEFT" : "RIGHT");
+    script +=
+        "press DOWN\nwait 20\nshot congratulations.bmp\npress RETURN\nwait 5\n"
+        "down SPACE\nwait 150\nup SPACE\nwait 5\nshot closing.bmp\npress SPACE\nwait 10\nshot back.bmp\n"
+        "press ESCAPE\n";
+    TRun run = Run(script);
+    ASSERT_EQ(run.ExitCode, 0);
+    for (int i = 0; i < 5; i++) EXPECT_EQ(MapState("Alice", i), 2) << i;
+    EXPECT_TRUE(run.LoggedPart("FileName=outro.mpt"));
+
+    // The selection on the last item: its author line fits on the screen.
+    TShot congratulations("congratulations.bmp");
+    ASSERT_NE(congratulations.Surface, nullptr);
+    EXPECT_TRUE(congratulations.Lit(0, 440, 639, 469));
+    EXPECT_FALSE(congratulations.Lit(0, 440, 7, 469)) << "the author line runs off the left edge";
+    EXPECT_FALSE(congratulations.Lit(632, 440, 639, 469)) << "the author line runs off the right edge";
+    // The closing message on a cleared screen (no logo at the top).
+    TShot closing("closing.bmp");
+    ASSERT_NE(closing.Surface, nullptr);
+    EXPECT_TRUE(closing.Lit(160, 180, 480, 200));
+    EXPECT_FALSE(closing.Lit(0, 0, 639, 40));
+    // Back on the map selection, with its logo.
+    TShot back("back.bmp");
+    ASSERT_NE(back.Surface, nullptr);
+    EXPECT_TRUE(back.Lit(240, 7, 400, 40));
 }
