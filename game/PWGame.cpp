@@ -113,6 +113,12 @@ void TGame::Run() {
                 Player = player;
                 MapChoice = SELECT_FIRST_RUN;
                 select = std::make_unique<TSelectMap>(PackFile, Player);
+            } else if (PlayerReg && !PlayerReg->FindPlayer(Player)) {
+                // The current player was erased: there is no one to go back to,
+                // and play would record progress nowhere. Escape ends the game
+                // as it does on the first player selection.
+                Log->Warning("Current player was erased, leaving. (" + Player + ")", RunSource);
+                MapChoice = SELECT_QUIT;
             }
         } else if (MapChoice == SELECT_CHANGE_PACK) {
             const std::string pack = ChooseLevelPack();

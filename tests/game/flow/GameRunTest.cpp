@@ -388,6 +388,19 @@ TEST_F(GameRunTest, F1ChangesThePlayerAndEscapeKeepsTheOldOne) {
     EXPECT_TRUE(bob.Lit(88, 50, 200, 66));  // the new player's name in the header
 }
 
+TEST_F(GameRunTest, ErasingTheCurrentPlayerAndEscapeEndsTheGame) {
+    // F1, Delete on Alice (the current player), "Yes", then Escape: there is no
+    // player to go back to, so the game ends instead of playing on for nobody.
+    TRun run = Run(std::string(NewAliceAndPack) + "press F1\nwait 5\npress DELETE\nwait 5\n"
+                   "press DOWN\nwait 20\npress RETURN\nwait 5\npress ESCAPE\nwait 30\n");
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(run.LoggedPart("Current player was erased, leaving. (Alice)"));
+    EXPECT_TRUE(run.LoggedPart("Terminating Application."));
+    TLogCapture quiet;
+    TPlayerReg reg("Pebblewick.vmu");
+    EXPECT_EQ(reg.FindPlayer("Alice"), nullptr);
+}
+
 TEST_F(GameRunTest, F2ChangesToAnotherPackThatStartsOnItsFirstOpenMap) {
     // On flow.pw the cursor is left on map 2 (played, left with F10); after F2
     // and the second pack, Return plays that pack's map 1, solved by Right.
