@@ -4,7 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <SDL/SDL.h>
+
+#include "Compressor.h"
+#include "Huffman.h"
 #include "Image.h"
+#include "ImageCollection.h"
+#include "QVStream.h"
+#include "RawPicture.h"
+#include "VEV4HighLevel.h"
 #include "QV_SDL.h"
 #include "Sprite.h"
 
@@ -123,4 +131,28 @@ std::string FormatGrid(const TMapRunResult& r) {
     out += "diamonds " + std::to_string(r.DiamondsLeft) + "\n";
     out += "death " + std::to_string(r.DeathCounter) + "\n";
     return out;
+}
+
+THeadlessUnits::THeadlessUnits() {
+    QV_SDLUnitStart();
+    ImageUnitStart();
+    RawPictureUnitStart();
+    SpriteUnitStart();
+    MyZStreamUnitStart();
+    HuffmanUnitStart();
+    CompressorUnitStart();
+    VEV4HighLevelUnitStart();
+    QVStreamUnitStart();
+    ImageCollectionUnitStart();
+}
+
+THeadlessUnits::~THeadlessUnits() {
+    ImageCollectionUnitEnd();
+    QVStreamUnitEnd();
+    VEV4HighLevelUnitEnd();
+    CompressorUnitEnd();
+    HuffmanUnitEnd();
+    MyZStreamUnitEnd();
+    QV_SDLUnitEnd();
+    SDL_Quit();
 }

@@ -68,3 +68,15 @@ private:
 
 // The grid, player, diamond and death lines that mapcheck prints.
 std::string FormatGrid(const TMapRunResult& result);
+
+// Starts the units that loading and playing a pack without a screen needs, in
+// the game's order (video module state, pictures, sprites, codecs, archive
+// volumes, stream opener, image collection); the destructor ends them in
+// reverse and shuts SDL down.
+class THeadlessUnits {
+public:
+    THeadlessUnits();
+    ~THeadlessUnits();
+    THeadlessUnits(const THeadlessUnits&) = delete;
+    THeadlessUnits& operator=(const THeadlessUnits&) = delete;
+};

@@ -16,17 +16,9 @@
 #include <string>
 
 #include "BlockImages.h"
-#include "Compressor.h"
-#include "Huffman.h"
-#include "Image.h"
-#include "ImageCollection.h"
 #include "Logger.h"
 #include "MapRunner.h"
 #include "PWMaps.h"
-#include "QVStream.h"
-#include "QV_SDL.h"
-#include "RawPicture.h"
-#include "Sprite.h"
 #include "Stream.h"
 #include "Toolbox.h"
 #include "VEV4HighLevel.h"
@@ -48,30 +40,6 @@ bool ParseCount(const std::string& text, long long max, long long& value) {
     return value <= max;
 }
 
-struct TUnits {
-    TUnits() {
-        QV_SDLUnitStart();
-        ImageUnitStart();
-        RawPictureUnitStart();
-        SpriteUnitStart();
-        MyZStreamUnitStart();
-        HuffmanUnitStart();
-        CompressorUnitStart();
-        VEV4HighLevelUnitStart();
-        QVStreamUnitStart();
-        ImageCollectionUnitStart();
-    }
-    ~TUnits() {
-        ImageCollectionUnitEnd();
-        QVStreamUnitEnd();
-        VEV4HighLevelUnitEnd();
-        CompressorUnitEnd();
-        HuffmanUnitEnd();
-        MyZStreamUnitEnd();
-        QV_SDLUnitEnd();
-        SDL_Quit();
-    }
-};
 
 }  // namespace
 
@@ -120,7 +88,7 @@ int main(int argc, char** argv) {
     if (!FileExists(pack)) return Usage("cannot find the pack " + pack);
 
     SDL_Init(SDL_INIT_NOPARACHUTE);
-    TUnits units;
+    THeadlessUnits units;
     // The game's own pictures, when its data archive lies beside us.
     std::string data = ExecutableFolder() + "Pebblewick.vev4";
     try {

@@ -9,18 +9,12 @@
 #include <string>
 
 #include "BlockImages.h"
-#include "Compressor.h"
-#include "Huffman.h"
-#include "Image.h"
 #include "MapRunner.h"
 #include "MapSource.h"
 #include "PWMaps.h"
 #include "PackReader.h"
 #include "PackWriter.h"
 #include "QVStream.h"
-#include "QV_SDL.h"
-#include "RawPicture.h"
-#include "Sprite.h"
 #include "Stream.h"
 #include "Toolbox.h"
 #include "VEV4HighLevel.h"
@@ -42,15 +36,7 @@ class MapPacksTest : public ::testing::TestWithParam<TPackCase> {
 protected:
     static void SetUpTestSuite() {
         SDL_Init(SDL_INIT_NOPARACHUTE);
-        QV_SDLUnitStart();
-        ImageUnitStart();
-        RawPictureUnitStart();
-        SpriteUnitStart();
-        MyZStreamUnitStart();
-        HuffmanUnitStart();
-        CompressorUnitStart();
-        VEV4HighLevelUnitStart();
-        QVStreamUnitStart();
+        Units = new THeadlessUnits();
         // As in the game: every pack's maps are read afresh, never from the cache.
         StreamOpener->CacheEnabled = false;
         Blocks = new TSimpleBlockImages();
@@ -62,13 +48,8 @@ protected:
         BlockImages = nullptr;
         delete Blocks;
         Blocks = nullptr;
-        QVStreamUnitEnd();
-        VEV4HighLevelUnitEnd();
-        CompressorUnitEnd();
-        HuffmanUnitEnd();
-        MyZStreamUnitEnd();
-        QV_SDLUnitEnd();
-        SDL_Quit();
+        delete Units;
+        Units = nullptr;
     }
 
     // Parses the source and writes its pack into the scratch folder.
@@ -80,11 +61,13 @@ protected:
     }
 
     static TSimpleBlockImages* Blocks;
+    static THeadlessUnits* Units;
     TSourcePack Source;
     std::string PackFile;
 };
 
 TSimpleBlockImages* MapPacksTest::Blocks = nullptr;
+THeadlessUnits* MapPacksTest::Units = nullptr;
 
 TEST_P(MapPacksTest, SourceHoldsEnoughCompleteMaps) {
     EXPECT_GE(Source.Maps.size(), GetParam().MinMaps);
