@@ -9,7 +9,7 @@ PACKAGES=(
     zlib1g-dev libsdl1.2-compat-dev libopenmpt-dev libmpg123-dev
     qt6-base-dev
     fonts-dejavu-core xvfb xauth xdotool imagemagick
-    clang
+    clang libclang-rt-14-dev
 )
 
 missing=()
