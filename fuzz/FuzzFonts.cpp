@@ -12,16 +12,14 @@
 #include "QVStream.h"
 #include "RawPicture.h"
 
-namespace {
-bool Started = [] {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     QVStreamUnitStart();
     StreamOpener->CacheEnabled = false;  // every run writes new bytes under the same names
     RawPictureUnitStart();
     ImageUnitStart();
     ImageDepth = 32;
-    return true;
-}();
-}  // namespace
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -50,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string all;
     for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
     TImage target(64, 32);
-    for (int n : {1, 3}) {
+    for (int n : {1, 2}) {
         font->SetSize(n);
         font->TextWidth(all);
         font->OutTextOn(&target, all, 0, 0, ALIGN_LEFT);

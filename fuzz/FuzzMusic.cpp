@@ -2,13 +2,16 @@
 // or an MP3 stream (odd); the rest is loaded from memory, played and mixed for
 // a short stretch, then freed.
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "SoundLayer.h"
 
-namespace {
-bool Started = SL_Init(44100, TSLDevice::NoSound);
-}  // namespace
+// The layer starts once, without a device: the target mixes itself.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (!SL_Init(44100, TSLDevice::NoSound)) std::abort();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -11,14 +11,12 @@
 #include "RawPicture.h"
 #include "Stream.h"
 
-namespace {
-bool Started = [] {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RawPictureUnitStart();
     ImageUnitStart();
     ImageDepth = 32;
-    return true;
-}();
-}  // namespace
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

@@ -1,13 +1,16 @@
 // WAV sound effects through the sound layer: load from memory, play on two
 // channels at a changed rate, mix a short stretch, free.
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "SoundLayer.h"
 
-namespace {
-bool Started = SL_Init(44100, TSLDevice::NoSound);
-}  // namespace
+// The layer starts once, without a device: the target mixes itself.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (!SL_Init(44100, TSLDevice::NoSound)) std::abort();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HSAMPLE sample = SL_SampleLoadMemory(data, static_cast<int64_t>(size), 2, SL_SAMPLE_LOOP);
