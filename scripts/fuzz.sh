@@ -7,13 +7,14 @@
 #
 #   scripts/fuzz.sh [seconds per target, default 20] [target ...]
 #   FUZZ_JOBS=n      targets run side by side (default 2)
+#   FUZZ_BUILD=dir   build folder (default build-fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 SECONDS_EACH="${1:-20}"
 shift || true
 JOBS="${FUZZ_JOBS:-2}"
-BUILD=build-fuzz
+BUILD="${FUZZ_BUILD:-build-fuzz}"
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DPW_FUZZ=ON -DPW_SANITIZE=ON \
     -DPW_BUILD_EDITOR=OFF -DPW_BUILD_BENCHMARKS=OFF >/dev/null
