@@ -124,6 +124,11 @@ TBytes TCompressor::Compress(const TBytes& data, uint32_t mode, uint32_t method)
         default: break;
     }
 
+    // Huge data is stored as it is: its coded stages could pass the limit the
+    // decoder enforces (MaxDecodedSize) and then never be read back. Half the
+    // limit leaves room for what a stage adds on incompressible data.
+    if (data.size() > MaxDecodedSize / 2) filters = entropies = zlibs = {0};
+
     const size_t n = data.size();
     size_t bestSize = n + 5;
     TBytes best;

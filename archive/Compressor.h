@@ -28,6 +28,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// No decoder stage (zlib, RLE, Huffman) produces more than this many bytes; a
+// stream that would is refused with ECompressionError. The largest resource
+// the game reads is a picture of at most 48 MiB of pixels, so nothing real
+// comes near it, while a few kilobytes of hostile RLE, Huffman or zlib data
+// could otherwise demand gigabytes.
+inline constexpr size_t MaxDecodedSize = 64u * 1024 * 1024;
+
 // Method byte for a filter, entropy and zlib code.
 constexpr uint32_t MakeMethod(uint32_t filter, uint32_t entropy, uint32_t zlib) {
     return filter + 8 * entropy + 64 * zlib;

@@ -189,6 +189,12 @@ void THuffman::Decode(TStream& input, TStream& output) {
     if (!in.empty()) input.ReadBuffer(in.data(), static_cast<int64_t>(in.size()));
     if (in.size() < 5) throw ECompressionError("Huffman stream header is truncated");
     const uint32_t total = uint32_t(in[1]) | uint32_t(in[2]) << 8 | uint32_t(in[3]) << 16 | uint32_t(in[4]) << 24;
+    // Every byte the encoder writes costs at least one bit, so a stream can
+    // never hold more than 8 bytes of data per byte that follows the header.
+    // Without this check a block of a single leaf (empty codes) turns 4 input
+    // bytes into 65535 output bytes, and a small file into gigabytes.
+    if (total > MaxDecodedSize || uint64_t{total} > 8 * uint64_t{in.size() - 5})
+        throw ECompressionError("Huffman stream is longer than its data allows");
 
     std::vector<uint8_t> out;
     out.reserve(std::min<size_t>(total, in.size() * 8 + 65536));

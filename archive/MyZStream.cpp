@@ -38,6 +38,8 @@ std::vector<uint8_t> Inflate(const uint8_t* in, size_t size, size_t& used) {
             rc = inflate(&z, Z_NO_FLUSH);
             left -= static_cast<size_t>(z.next_in - before);
             out.insert(out.end(), buffer, buffer + (InflateBlock - z.avail_out));
+            // Guard against inflate bombs (see MaxDecodedSize).
+            if (out.size() > MaxDecodedSize) throw ECompressionError("zlib stream is too large");
             if (rc == Z_STREAM_END) break;
             if (rc == Z_BUF_ERROR || (rc == Z_OK && left == 0 && z.avail_out != 0))
                 throw ECompressionError("zlib stream is truncated");

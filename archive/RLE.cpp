@@ -120,6 +120,9 @@ void RLEDecode(TStream& input, TStream& output) {
                 out.insert(out.end(), size_t(body[p++]) + 1, static_cast<uint8_t>(c & 0x7F));
             }
         }
+        // A 2-byte packet can expand 128 times: stop as soon as the output
+        // passes the decoder limit (see MaxDecodedSize).
+        if (out.size() > MaxDecodedSize) throw ECompressionError("RLE stream is too large");
     }
     if (!out.empty()) output.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
     output.SetPosition(0);
