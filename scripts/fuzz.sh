@@ -50,23 +50,23 @@ run_one() {
 
 failed=0
 running=0
-pids=()
 for t in "${TARGETS[@]}"; do
     run_one "$t" &
-    pids+=($!)
     running=$((running + 1))
     if [ "$running" -ge "$JOBS" ]; then
-        wait -n || failed=1
+        wait -n || failed=$((failed + 1))
         running=$((running - 1))
     fi
 done
 while [ "$running" -gt 0 ]; do
-    wait -n || failed=1
+    wait -n || failed=$((failed + 1))
     running=$((running - 1))
 done
 
+# Closing line in the plain "N passed, N failed" form.
+echo "fuzz: ${#TARGETS[@]} targets, ${SECONDS_EACH} s each"
+echo "fuzz: $((${#TARGETS[@]} - failed)) passed, ${failed} failed"
 if [ "$failed" -ne 0 ]; then
-    echo "fuzz: findings (inputs in $OUT/findings)"
+    echo "fuzz: the inputs that found something are in $OUT/findings"
     exit 1
 fi
-echo "fuzz: ${#TARGETS[@]} targets, ${SECONDS_EACH} s each, no findings"
