@@ -8,9 +8,11 @@
 #include <filesystem>
 
 #include "FontCollection.h"
+#include "InstallFolders.h"
 #include "Logger.h"
 #include "MusicCollection.h"
 #include "PWConfig.h"
+#include "PWFolders.h"
 #include "PWGame.h"
 #include "PWKeyScript.h"
 #include "PWOptions.h"
@@ -24,6 +26,7 @@
 #include "Stream.h"
 #include "Toolbox.h"
 #include "VEV4HighLevel.h"
+#include "VEV4LowLevel.h"
 #include "WaveCollection.h"
 
 const char* const GameVersion = "1.06";
@@ -51,7 +54,13 @@ std::string DataArchiveFile() {
     if (FileExists(beside)) return beside;
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? Parameters->Param(0) : self.string();
+    const std::string program = ec ? Parameters->Param(0) : self.string();
+    // An installed game keeps its data with its other shared files.
+    if (!HasAppendedArchive(program)) {
+        const std::string shared = InstalledDataFolder();
+        if (!shared.empty() && FileExists(shared + "Pebblewick.vev4")) return shared + "Pebblewick.vev4";
+    }
+    return program;
 }
 
 TMain::TMain(const std::string& version, const std::string& build, const std::string& date) {
@@ -112,7 +121,7 @@ TCommandLine ParseGameCommandLine() {
     result.FullScreen = Parameters->Extract("FullScreen");
     const int s = Parameters->FindSwitch("testmap", false);
     if (s < 0 || Parameters->Count() < s + 3) return result;
-    result.TestPackFile = Parameters->Param(s + 2);
+    result.TestPackFile = StartPath(Parameters->Param(s + 2));
     Log->Trace(result.TestPackFile);
     uint32_t v;
     try {
