@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Blocks.h"
+#include "MapNotes.h"
 #include "Stream.h"
 #include "Toolbox.h"
 
@@ -18,10 +19,7 @@ void PutChunk(TMemoryStream& out, const std::string& name, const std::string& te
 }
 }  // namespace
 
-std::string MapEntryName(int k) {
-    const std::string digits = IntToStrPad(k, 3, '0');
-    return digits.substr(digits.size() - 3) + ".mpp";
-}
+std::string MapEntryName(int k) { return MapEntryNumber(k) + ".mpp"; }
 
 std::string BuildMapText(const std::string& mapItem, const TMapCells& cells) {
     std::string name, author;
