@@ -65,6 +65,10 @@ std::vector<uint8_t> BuildPackImage(const TMapPack& pack) {
         const std::string item = k < pack.MapList.size() ? pack.MapList[k] : MakeMapItem("", "");
         PutChunk(out, MapEntryName(static_cast<int>(k + 1)), BuildMapText(item, pack.Maps[k]));
     }
+    // The notes come after all maps, so the maps stand where they always stood.
+    for (size_t k = 0; k < pack.Maps.size() && k < pack.Notes.size(); ++k)
+        if (!pack.Notes[k].Empty())
+            PutChunk(out, MapNotesEntryName(static_cast<int>(k + 1)), FormatMapNotes(pack.Notes[k]));
     PutChunk(out, "info", BuildInfoText(pack));
     const uint32_t total = static_cast<uint32_t>(out.Size() + 12);
     out.WriteString("ENDS");
