@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
 #include "Logger.h"
 #include "PWConfig.h"
@@ -71,8 +72,12 @@ TWorkingFolder ChooseWorkingFolder(const std::string& shippedPacks) {
 void EnterWorkingFolder(const TWorkingFolder& choice) {
     ShippedPackFolder = choice.ShippedPacks;
     StartFolder.clear();
-    if (!choice.Problem.empty())
-        Log->Error(choice.Problem + "; the game keeps its files in the current folder.", EnterSource);
+    if (!choice.Problem.empty()) {
+        // Said on the terminal too: the log may have nowhere to go either.
+        const std::string text = choice.Problem + "; the game keeps its files in the current folder.";
+        Log->Error(text, EnterSource);
+        std::cerr << "Pebblewick: " << text << "\n";
+    }
     if (choice.Folder.empty()) return;
     std::error_code ec;
     const std::string start = fs::current_path(ec).string();
