@@ -62,25 +62,15 @@ void TPlay1Map::StartMap() {
 void TPlay1Map::RunTick() {
     Ticks++;
     DrawDiamonds();
-    if (Maps->DeathCounter > 0) {
-        // Dying: the hero is gone and the keys do nothing until the restart.
-        Maps->DeathCounter++;
-        ClearKeyStates();
-        Maps->PlayerImage = NoPlayerImage;
-    }
-    for (auto& column : Maps->CellFlags)
-        for (auto& flag : column)
-            if (flag == Flag::Rested) flag = Flag::Idle;
-    if (Maps->PlayerImage != NoPlayerImage) {
-        TPlayerKeys keys;
-        keys.Up = Held(SDLK_UP);
-        keys.Down = Held(SDLK_DOWN);
-        keys.Left = Held(SDLK_LEFT);
-        keys.Right = Held(SDLK_RIGHT);
-        if (Maps->PlayerAction(keys)) Completed = true;
-    }
+    // Dying: the hero is gone and the keys do nothing until the restart.
+    if (Maps->DeathCounter > 0) ClearKeyStates();
+    TPlayerKeys keys;
+    keys.Up = Held(SDLK_UP);
+    keys.Down = Held(SDLK_DOWN);
+    keys.Left = Held(SDLK_LEFT);
+    keys.Right = Held(SDLK_RIGHT);
     FrameCounter = 7;
-    Maps->Tick();
+    if (Maps->PlayTick(keys).Completed) Completed = true;
 }
 
 bool TPlay1Map::Play() {
