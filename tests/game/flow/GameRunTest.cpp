@@ -232,7 +232,7 @@ TEST_F(GameRunTest, ClosingTheWindowEndsWithCode2AndStillShutsDown) {
     EXPECT_EQ(run.ExitCode, 2);
     ASSERT_FALSE(run.Log.empty());
     EXPECT_EQ(run.Log.back().rfind("(..system..) Terminating Application. ", 0), 0u);
-    EXPECT_TRUE(run.Logged("(QVAudio, Finalize) BASS: Shutdown..."));
+    EXPECT_TRUE(run.Logged("(QVAudio, Finalize) Audio: Shutdown..."));
     EXPECT_EQ(ReadText("Pebblewick.cfg").size(), 8u);  // written again, not lost
 }
 
@@ -245,7 +245,7 @@ TEST_F(GameRunTest, TestMapStartsStraightIntoTheMapAndExits) {
     EXPECT_TRUE(run.Logged("(PWGameUnit, TGame.PlayTestMap) Test map 4 of flow.pw"));
     EXPECT_FALSE(fs::exists("Pebblewick.vmu"));  // nothing recorded, no registry written
     // Test mode leaves the audio device to the unit's end without its log line.
-    EXPECT_FALSE(run.Logged("(QVAudio, Finalize) BASS: Shutdown..."));
+    EXPECT_FALSE(run.Logged("(QVAudio, Finalize) Audio: Shutdown..."));
     EXPECT_EQ(run.Log.back().rfind("(..system..) Terminating Application. ", 0), 0u);
 }
 
