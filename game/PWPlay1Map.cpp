@@ -4,6 +4,7 @@
 
 #include "FontCollection.h"
 #include "Logger.h"
+#include "PWControls.h"
 #include "PWMaps.h"
 #include "PWScreens.h"
 #include "Playlist.h"
@@ -72,12 +73,7 @@ void TPlay1Map::RunTick() {
         for (auto& flag : column)
             if (flag == Flag::Rested) flag = Flag::Idle;
     if (Maps->PlayerImage != NoPlayerImage) {
-        TPlayerKeys keys;
-        keys.Up = Held(SDLK_UP);
-        keys.Down = Held(SDLK_DOWN);
-        keys.Left = Held(SDLK_LEFT);
-        keys.Right = Held(SDLK_RIGHT);
-        if (Maps->PlayerAction(keys)) Completed = true;
+        if (Maps->PlayerAction(TickKeys())) Completed = true;
     }
     FrameCounter = 7;
     Maps->Tick();
@@ -115,9 +111,10 @@ bool TPlay1Map::Play() {
                 ShowOptionsScreen();
                 ClearKeyStates();
             }
-            if (Held(SDLK_F10) || Held(SDLK_ESCAPE) || Completed || Maps->DeathCounter > 16) break;
+            if (ActionHeld(TAction::Leave) || ActionHeld(TAction::Restart) || Completed || Maps->DeathCounter > 16)
+                break;
         }
-        if (!Held(SDLK_F10) && !Completed) continue;  // Escape or a death: the map starts over
+        if (!ActionHeld(TAction::Leave) && !Completed) continue;  // Restart or a death: the map starts over
         if (Completed) {
             StopSong(Song);
             Song = PlayListSong("MapEnd", 0);
