@@ -15,6 +15,7 @@
 #include "PWFolders.h"
 #include "PWKeyScript.h"
 #include "PWMain.h"
+#include "PWSettings.h"
 #include "Parameters.h"
 #include "PlayerReg.h"
 #include "Playlist.h"
@@ -82,9 +83,10 @@ int main(int argc, char** argv) {
     units.Add("XMapUnit", "1.89");
     units.Add("vcc_Menu", "2.11c");
     units.StartAll();
-    // The configuration reads Pebblewick.cfg; the player registry store comes
+    // The configuration reads Pebblewick.cfg, the settings Pebblewick.settings; the player registry store comes
     // last and opens Pebblewick.vmu.
     ConfigUnitStart();
+    SettingsUnitStart();
     TUnitSequence registry;
     PlayerRegFileName = RegistryFileName;
     registry.Add("PlayerRegistryUnit", "3.03", PlayerRegistryUnitStart, PlayerRegistryUnitEnd);
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
     StopKeyScript();
 
     registry.EndAll();
+    SettingsUnitEnd();
     ConfigUnitEnd();
     units.EndAll();
     LoggerUnitEnd();
