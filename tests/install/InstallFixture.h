@@ -24,6 +24,17 @@
 namespace install_test {
 namespace fs = std::filesystem;
 
+// Polls done() until it holds (true) or timeoutSeconds have passed (false).
+template <typename TCheck>
+bool WaitUntil(const TCheck& done, int timeoutSeconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
 struct TChild {
     pid_t Pid = -1;
     int Output = -1;  // read end of its standard output, when captured
@@ -80,14 +91,9 @@ inline int Finish(TChild& child, int timeoutSeconds, std::string* output = nullp
         ::close(child.Output);
     }
     int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (::waitpid(child.Pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            ::kill(child.Pid, SIGKILL);
-            ::waitpid(child.Pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!WaitUntil([&] { return ::waitpid(child.Pid, &status, WNOHANG) != 0; }, timeoutSeconds)) {
+        ::kill(child.Pid, SIGKILL);
+        ::waitpid(child.Pid, &status, 0);
     }
     if (output) *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -136,32 +142,23 @@ inline std::string ReadText(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// True once no process runs the program (waits up to timeoutSeconds): the
-// programs the editor starts are not its children, so they are found by name.
+// True once no process runs the program: the programs the editor starts are
+// not its children, so they are found by their executable.
 inline bool WaitUntilGone(const std::string& program, int timeoutSeconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    for (;;) {
-        bool running = false;
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-            std::error_code linkError;
-            const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
-            if (!linkError && exe == program) running = true;
-        }
-        if (!running) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    return WaitUntil(
+        [&] {
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+                std::error_code linkError;
+                if (fs::read_symlink(entry.path() / "exe", linkError) == program && !linkError) return false;
+            }
+            return true;
+        },
+        timeoutSeconds);
 }
 
-// Waits until the file exists (up to timeoutSeconds).
 inline bool WaitForFile(const std::string& name, int timeoutSeconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (!fs::exists(name)) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return WaitUntil([&] { return fs::exists(name); }, timeoutSeconds);
 }
 
 }  // namespace install_test
