@@ -63,20 +63,11 @@ void TPlay1Map::StartMap() {
 void TPlay1Map::RunTick() {
     Ticks++;
     DrawDiamonds();
-    if (Maps->DeathCounter > 0) {
-        // Dying: the hero is gone and the keys do nothing until the restart.
-        Maps->DeathCounter++;
-        ClearKeyStates();
-        Maps->PlayerImage = NoPlayerImage;
-    }
-    for (auto& column : Maps->CellFlags)
-        for (auto& flag : column)
-            if (flag == Flag::Rested) flag = Flag::Idle;
-    if (Maps->PlayerImage != NoPlayerImage) {
-        if (Maps->PlayerAction(TickKeys())) Completed = true;
-    }
+    // Dying: the hero is gone and the keys do nothing until the restart.
+    if (Maps->DeathCounter > 0) ClearKeyStates();
+    const TPlayerKeys keys = TickKeys();
     FrameCounter = 7;
-    Maps->Tick();
+    if (Maps->PlayTick(keys).Completed) Completed = true;
 }
 
 bool TPlay1Map::Play() {
