@@ -22,7 +22,7 @@ std::string Explored(const TSolverProgress& p) {
 
 }  // namespace
 
-int SolveCommand(TPack& pack, int index, unsigned seed, double limitSeconds, int maxTicks) {
+int SolveCommand(TPack& pack, int index, unsigned seed, double limitSeconds, int maxTicks, bool progressLines) {
     pack.StartMap(index, seed, nullptr);
     const TMapState start = pack.PlayState();
 
@@ -31,9 +31,10 @@ int SolveCommand(TPack& pack, int index, unsigned seed, double limitSeconds, int
     limits.MaxTicks = maxTicks;
     std::cerr << "solving map " << index + 1 << ": at most " << limitSeconds << " s, " << maxTicks << " ticks, "
               << (limits.MemoryBytes >> 20) << " MB of states\n";
-    const bool terminal = isatty(STDERR_FILENO) != 0;
-    auto progress = [terminal](const TSolverProgress& p) {
+    const bool terminal = !progressLines && isatty(STDERR_FILENO) != 0;
+    auto progress = [terminal, progressLines](const TSolverProgress& p) {
         if (terminal) std::cerr << "\r" << Explored(p) << "   " << std::flush;
+        if (progressLines) std::cerr << "progress: " << Explored(p) << std::endl;
     };
     TSolverResult result = SolveMap(start, limits, progress);
     if (terminal) std::cerr << "\r" << Explored(result.Stats) << "   \n";

@@ -1,7 +1,7 @@
 // mapcheck: plays one map of a pack without a screen and reports the outcome.
 //
 //   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT
-//   mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T]
+//   mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]
 //
 // MAPNUMBER counts from 1; SCRIPT is one key per tick (U, D, L, R or '.'),
 // given as the text itself or as @file. Prints "completed at tick N",
@@ -28,7 +28,7 @@ namespace {
 int Usage(const std::string& problem) {
     std::cerr << "mapcheck: " << problem << "\n"
               << "usage: mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file\n"
-              << "       mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T]\n";
+              << "       mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]\n";
     return 2;
 }
 
@@ -46,7 +46,7 @@ bool ParseCount(const std::string& text, long long max, long long& value) {
 
 int main(int argc, char** argv) {
     bool showGrid = false, showSounds = false;
-    bool solve = false;
+    bool solve = false, progressLines = false;
     long long seed = 1, ticks = 0, limitSeconds = 60, maxTicks = 3000;
     std::vector<std::string> args;
     for (int i = 1; i < argc; i++) {
@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
             (a == "--seed" ? seed : ticks) = v;
         } else if (a == "--solve") {
             solve = true;
+        } else if (a == "--progress") {
+            progressLines = true;
         } else if (a == "--limit" || a == "--max-ticks") {
             if (i + 1 >= argc) return Usage(a + " needs a number");
             long long v = 0;
@@ -113,7 +115,7 @@ int main(int argc, char** argv) {
 
     if (solve)
         return SolveCommand(maps, static_cast<int>(mapNumber - 1), static_cast<unsigned>(seed),
-                            static_cast<double>(limitSeconds), static_cast<int>(maxTicks));
+                            static_cast<double>(limitSeconds), static_cast<int>(maxTicks), progressLines);
 
     TMapRunner runner(maps);
     TMapRunResult result =
