@@ -4,6 +4,7 @@
 
 #include "FontCollection.h"
 #include "Logger.h"
+#include "PWControls.h"
 #include "PWMaps.h"
 #include "PWScreens.h"
 #include "Playlist.h"
@@ -64,11 +65,7 @@ void TPlay1Map::RunTick() {
     DrawDiamonds();
     // Dying: the hero is gone and the keys do nothing until the restart.
     if (Maps->DeathCounter > 0) ClearKeyStates();
-    TPlayerKeys keys;
-    keys.Up = Held(SDLK_UP);
-    keys.Down = Held(SDLK_DOWN);
-    keys.Left = Held(SDLK_LEFT);
-    keys.Right = Held(SDLK_RIGHT);
+    const TPlayerKeys keys = TickKeys();
     FrameCounter = 7;
     if (Maps->PlayTick(keys).Completed) Completed = true;
 }
@@ -105,9 +102,10 @@ bool TPlay1Map::Play() {
                 ShowOptionsScreen();
                 ClearKeyStates();
             }
-            if (Held(SDLK_F10) || Held(SDLK_ESCAPE) || Completed || Maps->DeathCounter > 16) break;
+            if (ActionHeld(TAction::Leave) || ActionHeld(TAction::Restart) || Completed || Maps->DeathCounter > 16)
+                break;
         }
-        if (!Held(SDLK_F10) && !Completed) continue;  // Escape or a death: the map starts over
+        if (!ActionHeld(TAction::Leave) && !Completed) continue;  // Restart or a death: the map starts over
         if (Completed) {
             StopSong(Song);
             Song = PlayListSong("MapEnd", 0);
