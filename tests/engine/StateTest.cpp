@@ -66,6 +66,14 @@ TEST(MapState, SameStartAndKeysGiveTheSameStateAndHash) {
     EXPECT_NE(a.Hash(), d.Hash());
 }
 
+// The hash is part of replay files: it must come out the same on every run,
+// build and machine. A change of the state's layout changes this value and
+// makes old replays report a mismatch.
+TEST(MapState, HashIsStable) {
+    auto level = BusyLevel();
+    EXPECT_EQ(HashText(Play(*level, 7, Script).Hash()), "4d78fb71c93deb58");
+}
+
 TEST(MapState, CopyTakenMidRunPlaysOnLikeTheOriginal) {
     auto level = BusyLevel();
     TMapState original;
