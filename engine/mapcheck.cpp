@@ -2,6 +2,7 @@
 //
 //   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file
 //   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER --stored
+//   mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]
 //
 // MAPNUMBER counts from 1; SCRIPT is one key per tick (U, D, L, R or '.'),
 // given as the text itself or as @file. A file may be a replay: its lines
@@ -13,7 +14,8 @@
 // ticks"; --sounds adds a line "tick N NAME" per effect played, --grid the
 // working layer and the player, diamond and death lines. Exit code 0 when
 // completed, 1 when not, 2 for bad arguments, a pack that cannot be loaded or
-// a map without a stored solution.
+// a map without a stored solution. --solve searches for a script instead (see
+// SolveCommand.h).
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -23,6 +25,7 @@
 #include "MapPack.h"
 #include "MapRunner.h"
 #include "Replay.h"
+#include "SolveCommand.h"
 #include "Stream.h"
 #include "Toolbox.h"
 #include "VEV4HighLevel.h"
@@ -31,7 +34,8 @@ namespace {
 
 int Usage(const std::string& problem) {
     std::cerr << "mapcheck: " << problem << "\n"
-              << "usage: mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file|--stored\n";
+              << "usage: mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file|--stored\n"
+              << "       mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]\n";
     return 2;
 }
 
@@ -48,7 +52,8 @@ bool ParseCount(const std::string& text, long long max, long long& value) {
 
 int main(int argc, char** argv) {
     bool showGrid = false, showSounds = false, stored = false, seedGiven = false;
-    long long seed = 1, ticks = 0;
+    bool solve = false, progressLines = false;
+    long long seed = 1, ticks = 0, limitSeconds = 60, maxTicks = 3000;
     std::vector<std::string> args;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -65,14 +70,26 @@ int main(int argc, char** argv) {
                 return Usage(a + " needs a number, not \"" + argv[i] + "\"");
             (a == "--seed" ? seed : ticks) = v;
             if (a == "--seed") seedGiven = true;
+        } else if (a == "--solve") {
+            solve = true;
+        } else if (a == "--progress") {
+            progressLines = true;
+        } else if (a == "--limit" || a == "--max-ticks") {
+            if (i + 1 >= argc) return Usage(a + " needs a number");
+            long long v = 0;
+            if (!ParseCount(argv[++i], 1000000LL, v) || v < 1)
+                return Usage(a + " needs a number from 1, not \"" + argv[i] + "\"");
+            (a == "--limit" ? limitSeconds : maxTicks) = v;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
             return Usage("unknown option " + a);
         } else {
             args.push_back(a);
         }
     }
-    if (args.size() != (stored ? 2u : 3u))
-        return Usage(stored ? "expected PACK MAPNUMBER with --stored" : "expected PACK MAPNUMBER SCRIPT");
+    if (solve && stored) return Usage("--solve and --stored exclude each other");
+    if (solve && args.size() != 2) return Usage("expected PACK MAPNUMBER with --solve");
+    if (stored && args.size() != 2) return Usage("expected PACK MAPNUMBER with --stored");
+    if (!solve && !stored && args.size() != 3) return Usage("expected PACK MAPNUMBER SCRIPT");
     const std::string& pack = args[0];
     long long mapNumber = 0;
     if (!ParseCount(args[1], 1000000, mapNumber) || mapNumber < 1)
@@ -80,7 +97,7 @@ int main(int argc, char** argv) {
 
     std::string script;
     TReplay replay;
-    if (!stored) {
+    if (!stored && !solve) {
         std::string scriptText = args[2];
         if (!scriptText.empty() && scriptText[0] == '@') {
             std::string error;
@@ -111,6 +128,9 @@ int main(int argc, char** argv) {
     if (mapNumber > maps.MapCount())
         return Usage("the pack holds " + std::to_string(maps.MapCount()) + " maps, not " + std::to_string(mapNumber));
     const int index = static_cast<int>(mapNumber - 1);
+    if (solve)
+        return SolveCommand(maps, index, static_cast<unsigned>(seed), static_cast<double>(limitSeconds),
+                            static_cast<int>(maxTicks), progressLines);
     if (stored) {
         script = ParseMapNotes(maps.Notes(index)).Solution;
         if (script.empty()) return Usage("map " + std::to_string(mapNumber) + " has no stored solution");
