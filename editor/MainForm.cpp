@@ -187,6 +187,7 @@ TMainForm::TMainForm(QWidget* parent)
     Scroller->setBackgroundRole(QPalette::Dark);
     View = new TMapView(this, Scroller);
     Scroller->setWidget(View);
+    Scroller->installEventFilter(this);
 
     auto* splitter = new QSplitter(this);
     splitter->addWidget(Scroller);
@@ -202,11 +203,12 @@ TMainForm::TMainForm(QWidget* parent)
         View->update();
         RefreshMapStatus();
     });
-    connect(&Doc, &TPackDocument::MapListChanged, this, &TMainForm::RefreshList);
-    connect(&Doc, &TPackDocument::SelectionChanged, this, [this] {
-        RefreshList();
-        View->update();
-    });
+    // A map removed or moved may put another map under the same position.
+    for (auto signal : {&TPackDocument::MapListChanged, &TPackDocument::SelectionChanged})
+        connect(&Doc, signal, this, [this] {
+            RefreshList();
+            View->update();
+        });
     connect(&Doc, &TPackDocument::PackInfoChanged, this, &TMainForm::UpdateCaption);
     connect(&Doc, &TPackDocument::ModifiedChanged, this, &TMainForm::UpdateCaption);
 
@@ -555,9 +557,10 @@ void TMainForm::ZoomToFit() {
     ApplyZoom(std::clamp(scale, ZoomSteps[0], ZoomSteps[std::size(ZoomSteps) - 1]));
 }
 
-void TMainForm::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    if (Fit) ZoomToFit();
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // The map follows the room it has, whatever resized it (window, splitter).
+    if (watched == Scroller && event->type() == QEvent::Resize && Fit) ZoomToFit();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- button events
@@ -661,28 +664,28 @@ bool TMainForm::WritePack(const std::string& fileName, bool lockAfter) {
     return true;
 }
 
-bool TMainForm::SavePack(bool showMessage) {
-    std::string target = Doc.FileName();
-    if (target == UntitledFileName) {
-        const auto chosen = Dialogs->SaveFileName(this);
-        if (!chosen) return false;
-        if (FileExists(*chosen) && !Dialogs->AskYesNo(this, PackMsg::Overwrite)) return false;
-        target = *chosen;
-    }
-    if (!WritePack(target, false)) return false;
-    if (showMessage) ShowStatus(QString("Saved %1 (%2 maps)").arg(FileNameOnly(target)).arg(Doc.MapCount()));
+std::optional<std::string> TMainForm::AskSaveName() {
+    const auto chosen = Dialogs->SaveFileName(this);
+    if (!chosen || (FileExists(*chosen) && !Dialogs->AskYesNo(this, PackMsg::Overwrite))) return std::nullopt;
+    return chosen;
+}
+
+std::optional<std::string> TMainForm::SaveTarget() {
+    if (Doc.FileName() == UntitledFileName) return AskSaveName();
+    return Doc.FileName();
+}
+
+bool TMainForm::SaveTo(const std::optional<std::string>& target, bool showMessage) {
+    if (!target || !WritePack(*target, false)) return false;
+    if (showMessage) ShowStatus(QString("Saved %1 (%2 maps)").arg(FileNameOnly(*target)).arg(Doc.MapCount()));
     return true;
 }
 
+bool TMainForm::SavePack(bool showMessage) { return SaveTo(SaveTarget(), showMessage); }
+
 void TMainForm::SaveClick() { SavePack(true); }
 
-void TMainForm::SaveAsClick() {
-    const auto chosen = Dialogs->SaveFileName(this);
-    if (!chosen) return;
-    if (FileExists(*chosen) && !Dialogs->AskYesNo(this, PackMsg::Overwrite)) return;
-    if (WritePack(*chosen, false))
-        ShowStatus(QString("Saved %1 (%2 maps)").arg(FileNameOnly(*chosen)).arg(Doc.MapCount()));
-}
+void TMainForm::SaveAsClick() { SaveTo(AskSaveName(), true); }
 
 bool TMainForm::ConfirmDiscard() {
     if (!Doc.IsModified()) return true;
@@ -753,14 +756,9 @@ void TMainForm::LockClick() {
         return;
     }
     if (!Dialogs->AskOkCancel(this, MsgLockQuestion)) return;
-    std::string target = Doc.FileName();
-    if (target == UntitledFileName) {
-        const auto chosen = Dialogs->SaveFileName(this);
-        if (!chosen) return;
-        if (FileExists(*chosen) && !Dialogs->AskYesNo(this, PackMsg::Overwrite)) return;
-        target = *chosen;
-    }
-    if (!WritePack(target, true)) return;
+    const auto chosen = SaveTarget();
+    if (!chosen || !WritePack(*chosen, true)) return;
+    const std::string& target = *chosen;
 
     // Boxpress leaves its list.txt in its working folder: the pack's folder.
     const QFileInfo pack(QString::fromStdString(target));

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Blocks.h"
@@ -126,7 +127,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildToolBar();
@@ -143,6 +144,12 @@ private:
     bool ConfirmDiscard();
     // Warns about maps that cannot be played yet; false when the user cancelled.
     bool ConfirmMapCheck(const std::vector<int>& maps, const char* action);
+    // The file name for a new name (asking about overwriting), and the one a
+    // save writes to (the pack's own, or a new one for an untitled pack);
+    // nothing when the user cancelled.
+    std::optional<std::string> AskSaveName();
+    std::optional<std::string> SaveTarget();
+    bool SaveTo(const std::optional<std::string>& target, bool showMessage);
     bool WritePack(const std::string& fileName, bool lockAfter);
     void AddRecent(const std::string& fileName);
     void RebuildRecentMenu();

@@ -467,8 +467,13 @@ TEST_F(EditorWindow, ToolsAndBlocksByKey) {
                            {Qt::Key_W, {}, -1, 12}, {Qt::Key_BracketRight, {}, -1, 11}};
     for (const TCase& c : cases) {
         Key(c.Key, c.Mods);
-        if (c.Mode >= 0) EXPECT_EQ(Form->DrawMode(), c.Mode) << c.Key;
-        if (c.Block >= 0) EXPECT_EQ(Form->SelectedBlock(), c.Block) << c.Key;
+        SCOPED_TRACE(c.Key);
+        if (c.Mode >= 0) {
+            EXPECT_EQ(Form->DrawMode(), c.Mode);
+        }
+        if (c.Block >= 0) {
+            EXPECT_EQ(Form->SelectedBlock(), c.Block);
+        }
     }
 }
 
