@@ -318,6 +318,9 @@ void TMainForm::BuildToolBar() {
 void TMainForm::BuildSidePanel() {
     auto* panel = new QWidget(this);
     auto* layout = new QVBoxLayout(panel);
+    PackLabel = new QLabel(panel);
+    PackLabel->setWordWrap(true);
+    layout->addWidget(PackLabel);
     layout->addWidget(new QLabel("Map list:", panel));
     ListBox = new QListWidget(panel);
     ListBox->setMinimumWidth(230);
@@ -458,12 +461,16 @@ QPushButton* TMainForm::Button(const QString& name) const { return findChild<QPu
 QString TMainForm::StatusMessage() const { return MessageLabel->text(); }
 QString TMainForm::CellStatus() const { return CellLabel->text(); }
 QString TMainForm::MapStatus() const { return MapLabel->text(); }
+QString TMainForm::PackCaption() const { return PackLabel->text(); }
 
 void TMainForm::ShowStatus(const QString& text) { MessageLabel->setText(text); }
 
 void TMainForm::UpdateCaption() {
     setWindowTitle(FileNameOnly(Doc.FileName()) + "[*] \u2014 " + AppTitle);
     setWindowModified(Doc.IsModified());
+    const TMapPack& pack = Doc.Pack();
+    PackLabel->setText("<b>" + FromLatin1(pack.PackName.empty() ? "Untitled pack" : pack.PackName).toHtmlEscaped() +
+                       "</b>" + (pack.PackAuthor.empty() ? "" : " by " + FromLatin1(pack.PackAuthor).toHtmlEscaped()));
 }
 
 void TMainForm::RefreshList() {

@@ -83,6 +83,7 @@ public:
     QString StatusMessage() const;
     QString CellStatus() const;
     QString MapStatus() const;
+    QString PackCaption() const;
     // The folder of the temporary test pack; empty before the first test.
     QString TestFolder() const;
 
@@ -179,6 +180,7 @@ private:
     QScrollArea* Scroller = nullptr;
     TMapView* View = nullptr;
     QListWidget* ListBox = nullptr;
+    QLabel* PackLabel = nullptr;
     QLabel* CellLabel = nullptr;
     QLabel* MapLabel = nullptr;
     QLabel* ZoomLabel = nullptr;

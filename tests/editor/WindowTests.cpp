@@ -331,6 +331,7 @@ TEST_F(EditorWindow, AddSelectsTheNewMapAndRemoveIsUndoable) {
     ClickButton("PPrps");
     EXPECT_EQ(Dialogs->LastCaption, "MapPack properties");
     EXPECT_EQ(Form->Document().Pack().PackName, "Cave");
+    EXPECT_EQ(Form->PackCaption(), "<b>Cave</b> by Ann");
     Key(Qt::Key_Z, Qt::ControlModifier);
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Form->Document().Pack().PackName, "");
