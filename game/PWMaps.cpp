@@ -11,6 +11,7 @@
 #include "Stream.h"
 #include "Toolbox.h"
 #include "VEV4HighLevel.h"
+#include "VEV4MidLevel.h"
 
 TXMap* CurrentMap = nullptr;
 
@@ -21,6 +22,32 @@ const char VariantBlocks[] = {'$', '@', '.', '&', '0'};
 }  // namespace
 
 int PWRandom(int n) { return n < 1 ? 0 : std::rand() % n; }
+
+void ReadPackInfoLines(TStream& info, std::string& name, std::string& author) {
+    ReadLine(info);
+    name = ReadLine(info);
+    author = ReadLine(info);
+}
+
+bool ReadPackInfo(const std::string& fileName, std::string& name, std::string& author) {
+    name.clear();
+    author.clear();
+    try {
+        TMAD4MidLevel pack(TMAD4Flavour::Game);
+        pack.Mount(fileName, true);
+        if (!pack.Mounted) return false;
+        auto info = pack.Open("info");
+        if (info) ReadPackInfoLines(*info, name, author);
+        pack.Unmount();
+        if (info) return true;
+        Log->Warning("Map pack without info entry! (" + fileName + ")", "PWMapsUnit, ReadPackInfo");
+    } catch (const std::exception& e) {
+        Log->Warning("Map pack info is unreadable! (" + fileName + ") " + e.what(), "PWMapsUnit, ReadPackInfo");
+        name.clear();
+        author.clear();
+    }
+    return false;
+}
 
 TMaps::TMaps() : VariantCounts("11111") {}
 
@@ -74,9 +101,7 @@ bool TMaps::Load(const std::string& fileName) {
     bool ok = true;
     try {
         if (auto info = Volumes->Open("info")) {
-            ReadLine(*info);
-            PackName = ReadLine(*info);
-            PackAuthor = ReadLine(*info);
+            ReadPackInfoLines(*info, PackName, PackAuthor);
         } else {
             Log->Error("Map pack without info entry! (" + fileName + ")", LoadSource);
             ok = false;

@@ -69,6 +69,8 @@ struct TPlayerKeys {
     bool Up = false, Down = false, Left = false, Right = false;
 };
 
+class TStream;
+
 class TMaps {
 public:
     TMaps();
@@ -148,6 +150,13 @@ private:
     std::vector<std::unique_ptr<TXMap>> Maps;
     std::unique_ptr<TImage> Placeholder;
 };
+
+// The pack's name and author from the lines of its "info" entry (the first
+// line is skipped).
+void ReadPackInfoLines(TStream& info, std::string& name, std::string& author);
+// Reads the name and author of a pack file without loading its maps; false
+// (and both empty) when the file is not a map pack with an "info" entry.
+bool ReadPackInfo(const std::string& fileName, std::string& name, std::string& author);
 
 // The map being played: one of the pack's maps, or null.
 extern TXMap* CurrentMap;

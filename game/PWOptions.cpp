@@ -51,6 +51,8 @@ TOptions::~TOptions() = default;
 void TOptions::Show() {
     Menu->Finished = false;
     Menu->SelectItem("B");
+    const float musicBefore = Config ? Config->MusicVolume : 0.0f;
+    const float soundBefore = Config ? Config->SoundVolume : 0.0f;
 
     // The screen as it was, at half brightness behind the menu.
     auto backdrop = std::make_unique<TImage>(640, 480);
@@ -89,4 +91,6 @@ void TOptions::Show() {
 
     SDL_SetAlpha(backdrop->Surface, SDL_SRCALPHA | SDL_RLEACCEL | SDL_HWACCEL, 255);
     DrawImage(0, 0, backdrop.get());
+    // Kept at once, so that a crash or a killed window later loses nothing.
+    if (Config && (Config->MusicVolume != musicBefore || Config->SoundVolume != soundBefore)) Config->Save();
 }
