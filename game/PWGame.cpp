@@ -100,7 +100,7 @@ void StopMenuMusic() {
 
 std::string ErasePlayerTitle(const std::string& name) { return "Really erase player " + TrimSpaces(name) + "?"; }
 
-std::string PlayerExistsText(const std::string& name) { return "There is a player called " + name + " already."; }
+std::string PlayerExistsText(const std::string& name) { return "The name " + name + " is taken."; }
 
 bool PlayerNameTaken(const std::string& name) {
     const int count = PlayerReg ? PlayerReg->PlayerCount() : 0;
