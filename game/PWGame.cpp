@@ -250,13 +250,7 @@ void TGame::ShowPackError(const std::string& packFile) {
     Title("It is damaged or holds no maps.", 7, 260);
     Title("Press Return", 3, 330);
     for (;;) {
-        Flip();
-        PumpEvents();
-        ScreenFrameDone();
-        if (Held(SDLK_F12)) {
-            ShowOptionsScreen();
-            ClearKeyStates();
-        }
+        ScreenFrame();
         if (Held(SDLK_RETURN) || Held(SDLK_SPACE) || Held(SDLK_ESCAPE)) break;
     }
     ClearKeyStates();
@@ -392,17 +386,8 @@ std::string TGame::SelectLevelPack() {
             Title(text, 4, 240);
     }
     for (;;) {
-        if (box.Items.empty()) {
-            Flip();
-            PumpEvents();
-            ScreenFrameDone();
-            if (Held(SDLK_F12)) {
-                ShowOptionsScreen();
-                ClearKeyStates();
-            }
-        } else {
-            ListFrame(box);
-        }
+        if (box.Items.empty()) ScreenFrame();
+        else ListFrame(box);
         if (Held(SDLK_ESCAPE)) return "";
         // Return on an empty list has nothing to choose: it is ignored.
         if (Held(SDLK_RETURN)) {

@@ -113,13 +113,7 @@ void ShowHowToPlay() {
     DrawHowToPlay();
     const int help = ActionKey(TGameAction::Help);
     for (;;) {
-        Flip();
-        PumpEvents();
-        ScreenFrameDone();
-        if (KeyStates[SDLK_F12]) {
-            ShowOptionsScreen();
-            ClearKeyStates();
-        }
+        ScreenFrame();
         if (KeyStates[SDLK_SPACE] || KeyStates[SDLK_RETURN] || KeyStates[SDLK_ESCAPE] || KeyStates[help]) break;
     }
     TakeScreenKeys();

@@ -24,6 +24,16 @@ void ScreenFrameDone() {
     if (ScreenFrameHook) ScreenFrameHook();
 }
 
+void ScreenFrame() {
+    Flip();
+    PumpEvents();
+    ScreenFrameDone();
+    if (KeyStates[SDLK_F12]) {
+        ShowOptionsScreen();
+        ClearKeyStates();
+    }
+}
+
 const char* const LeaveGameQuestion = "Leave the game? (Return = yes, Escape = no)";
 
 void TakeScreenKeys() {
@@ -47,9 +57,7 @@ bool AskYesNo(const std::string& question) {
     }
     bool answer = false;
     for (;;) {
-        Flip();
-        PumpEvents();
-        ScreenFrameDone();
+        ScreenFrame();
         if (KeyStates[SDLK_RETURN]) {
             answer = true;
             break;

@@ -24,6 +24,10 @@ void ShowOptionsScreen();
 extern std::function<void()> ScreenFrameHook;
 void ScreenFrameDone();
 
+// One frame of a screen without a widget: show it, pump the events, run the
+// frame hook, and open the options screen on F12.
+void ScreenFrame();
+
 // The start of a screen: the key events already on their way belong to the
 // screen before (the key that ended it, or one pressed just as it ended), so
 // they are taken in and the key table is cleared. A key still held after this

@@ -194,11 +194,16 @@ class Checker:
                 self.ok(info['frames'] == 4 and len(info['sel']) == 1,
                         '%s: the hero picture is a 4-frame strip' % n)
 
-    def check_marks(self, ini):
+    def section_images(self, ini, section):
+        """The images of a list section by name, each checked."""
         found = {}
-        for line in ini.items('MapMarks'):
-            name, info = self.image_line(line, 'MapMarks')
+        for line in ini.items(section):
+            name, info = self.image_line(line, section)
             found[name] = info
+        return found
+
+    def check_marks(self, ini):
+        found = self.section_images(ini, 'MapMarks')
         for n in MARK_NAMES:
             info = found.get(n)
             self.ok(info is not None, '[*MapMarks]: no image named %s' % n)
@@ -207,10 +212,7 @@ class Checker:
                         '%s: a mark fits beside the name in a 40-pixel row' % info['file'])
 
     def check_outro(self, ini):
-        found = {}
-        for line in ini.items('Outro'):
-            name, info = self.image_line(line, 'Outro')
-            found[name] = info
+        found = self.section_images(ini, 'Outro')
         for n in OUTRO_NAMES:
             self.ok(found.get(n) is not None, '[*Outro]: no image named %s' % n)
         diam = found.get('Diam1')
