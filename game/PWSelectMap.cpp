@@ -123,7 +123,7 @@ void TSelectMap::UpdateProgress(int32_t& previous) {
 }
 
 int32_t TSelectMap::Run(int32_t previousChoice) {
-    TakeScreenKeys();
+    ClearKeyStates();
     DrawHeader();
     int32_t p = previousChoice;
     UpdateProgress(p);
@@ -133,6 +133,9 @@ int32_t TSelectMap::Run(int32_t previousChoice) {
 
     int32_t result = SELECT_NONE;
     Flip();
+    // Keys pressed while the screen was being set up (the progress pass
+    // writes the registry) were meant for the screen before.
+    TakeScreenKeys();
     while (result == SELECT_NONE) {
         if (List->ItemIndex < 0 || List->ItemIndex > last) List->SetItemIndex(0);
         const int32_t selected = List->ItemIndex;
