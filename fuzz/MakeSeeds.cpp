@@ -227,6 +227,10 @@ void ResourceSeeds() {
     Seed("fuzz_setup", "menu",
          Prefixed(2, Text("Font1=1|Font2=2|CycleOptions=true|Item=Play|ItemExt=Sound;On;Off|KeyEscape=SDLK_ESCAPE")));
     Seed("fuzz_setup", "button", Prefixed(4, Text("Caption=OK|Color=ffffff|Border=2|OnClick=ok")));
+
+    Seed("fuzz_settings", "normal",
+         Text("# Pebblewick settings\r\nWindowScale=Auto\r\nKeyTaps=Classic\r\nKey.Up=UP w\r\nKey.Leave=F10\r\n"));
+    Seed("fuzz_settings", "odd", Text("=x\nnothing\n  KeyTaps = \nWindowScale=7\nwindowscale=2\n;c\n"));
 }
 
 // ----------------------------------------------------------------- graphics

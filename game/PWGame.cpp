@@ -10,6 +10,7 @@
 #include "FontCollection.h"
 #include "ListBox.h"
 #include "Logger.h"
+#include "MapPack.h"
 #include "PWHelp.h"
 #include "PWMaps.h"
 #include "PWOutro.h"

@@ -2,8 +2,6 @@
 
 #include <SDL/SDL.h>
 
-#include <sstream>
-
 #include "FontCollection.h"
 #include "Fonts.h"
 #include "ImageCollection.h"
@@ -41,55 +39,35 @@ const TBlockLine BlockLines[] = {
 };
 }  // namespace
 
-int ActionKey(TGameAction action) {
-    switch (action) {
-        case TGameAction::Up: return SDLK_UP;
-        case TGameAction::Down: return SDLK_DOWN;
-        case TGameAction::Left: return SDLK_LEFT;
-        case TGameAction::Right: return SDLK_RIGHT;
-        case TGameAction::Restart: return SDLK_ESCAPE;
-        case TGameAction::Leave: return SDLK_F10;
-        case TGameAction::Options: return SDLK_F12;
-        case TGameAction::SkipEnding: return SDLK_SPACE;
-        case TGameAction::Help: return SDLK_h;
-    }
-    return SDLK_UNKNOWN;
-}
-
 std::string KeyCapName(int key) {
-    std::istringstream lines(SDLKeyNamesText());
-    std::string line;
-    const std::string code = "=" + std::to_string(key);
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos || line.compare(eq, std::string::npos, code) != 0 || line == "FIRST" + code)
-            continue;
-        // "ESCAPE" -> "Escape", "a" -> "A", "F10" stays.
-        std::string name = LowerCase(line.substr(0, eq));
-        if (!name.empty()) name[0] = UpperCase(name.substr(0, 1))[0];
-        return name;
-    }
-    return "Key " + std::to_string(key);
+    // "ESCAPE" -> "Escape", "a" -> "A", "F10" stays.
+    std::string name = LowerCase(SDLKeyName(key));
+    if (name.empty() || name == "unknown") return "Key " + std::to_string(key);
+    name[0] = UpperCase(name.substr(0, 1))[0];
+    return name;
 }
 
-std::string KeyName(TGameAction action) { return KeyCapName(ActionKey(action)); }
+std::string KeyName(TAction action) {
+    std::string text;
+    for (int key : Controls.Keys[static_cast<size_t>(action)]) text += (text.empty() ? "" : " or ") + KeyCapName(key);
+    return text.empty() ? "(no key)" : text;
+}
 
 void DrawHelpHint(int x, int y, int alignment) { Small(HelpHintText, x, y, alignment); }
 
-bool HelpKeyHeld() { return KeyStates[ActionKey(TGameAction::Help)] != 0; }
+bool HelpKeyHeld() { return KeyHeldOrTapped(SDLK_h); }
 
 void DrawHowToPlay() {
     FillBox(0, 0, 639, 479, 0, 0, 0);
     if (FontCollection) FontCollection->OutText(std::string(1, '\x01') + "How to play", 320, 6, ALIGN_CENTER);
 
-    const std::string arrows = KeyName(TGameAction::Up) + ", " + KeyName(TGameAction::Down) + ", " +
-                               KeyName(TGameAction::Left) + ", " + KeyName(TGameAction::Right);
+    const std::string arrows = KeyName(TAction::Up) + ", " + KeyName(TAction::Down) + ", " +
+                               KeyName(TAction::Left) + ", " + KeyName(TAction::Right);
     Small(arrows + ": walk, dig, collect and push", 40, 46);
-    Small(KeyName(TGameAction::Restart) + ": start the map again", 40, 64);
-    Small(KeyName(TGameAction::Leave) + ": leave the map", 340, 64);
-    Small(KeyName(TGameAction::Options) + ": options (volumes)", 40, 82);
-    Small(KeyName(TGameAction::SkipEnding) + ": skip \"Map Completed!\"", 340, 82);
+    Small(KeyName(TAction::Restart) + ": start the map again", 40, 64);
+    Small(KeyName(TAction::Leave) + ": leave the map", 340, 64);
+    Small("F12: options", 40, 82);
+    Small("Space: skip \"Map Completed!\"", 340, 82);
     Small("Take every diamond, then walk into the open exit.", 320, 104, ALIGN_CENTER);
 
     // The block pictures come from the game's block list; a missing one is
@@ -105,16 +83,16 @@ void DrawHowToPlay() {
         Small(line.Text, 110, y + 8);
         y += 36;
     }
-    Small("Space, Return, Escape or " + KeyName(TGameAction::Help) + ": back", 320, 458, ALIGN_CENTER);
+    Small("Space, Return, Escape or H: back", 320, 458, ALIGN_CENTER);
 }
 
 void ShowHowToPlay() {
     TakeScreenKeys();
     DrawHowToPlay();
-    const int help = ActionKey(TGameAction::Help);
     for (;;) {
         ScreenFrame();
-        if (KeyStates[SDLK_SPACE] || KeyStates[SDLK_RETURN] || KeyStates[SDLK_ESCAPE] || KeyStates[help]) break;
+        if (KeyHeldOrTapped(SDLK_SPACE) || KeyHeldOrTapped(SDLK_RETURN) || KeyHeldOrTapped(SDLK_ESCAPE) || HelpKeyHeld())
+            break;
     }
     TakeScreenKeys();
 }

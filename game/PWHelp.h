@@ -4,14 +4,11 @@
 
 #include <string>
 
-// What the keys do in the game.
-enum class TGameAction { Up, Down, Left, Right, Restart, Leave, Options, SkipEnding, Help };
+#include "PWControls.h"
 
-// The SDL key of an action. The keys are fixed today; a key map that lets the
-// player change them answers here, and the help page follows it.
-int ActionKey(TGameAction action);
-// The key of an action as the screens print it ("Up", "Escape", "F10").
-std::string KeyName(TGameAction action);
+// The keys of a play action as the help page prints them, from the controls
+// in use (remapped keys included): "Up or W", "Escape".
+std::string KeyName(TAction action);
 // A readable name of an SDL key ("Left", "Return", "H"); "Key N" for a key
 // without a name.
 std::string KeyCapName(int key);

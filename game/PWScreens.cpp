@@ -58,11 +58,11 @@ bool AskYesNo(const std::string& question) {
     bool answer = false;
     for (;;) {
         ScreenFrame();
-        if (KeyStates[SDLK_RETURN]) {
+        if (KeyHeldOrTapped(SDLK_RETURN)) {
             answer = true;
             break;
         }
-        if (KeyStates[SDLK_ESCAPE]) break;
+        if (KeyHeldOrTapped(SDLK_ESCAPE)) break;
     }
     ClearKeyStates();
     DrawImage(0, 0, saved.get());

@@ -83,19 +83,24 @@ TEST_F(TitleTest, HOnTheTitleShowsHowToPlay) {
     EXPECT_TRUE(hintBack);
 }
 
-// The page lists the keys by the names the key table gives them.
-TEST_F(TitleTest, KeyNamesAreReadable) {
+// The page lists the keys as they are bound now, by readable names.
+TEST_F(TitleTest, KeyNamesFollowTheControlsInUse) {
+    const TControls saved = Controls;
+    Controls = DefaultControls();
     const struct {
-        TGameAction Action;
+        TAction Action;
         const char* Name;
-    } cases[] = {{TGameAction::Up, "Up"},          {TGameAction::Left, "Left"},
-                 {TGameAction::Restart, "Escape"}, {TGameAction::Leave, "F10"},
-                 {TGameAction::Options, "F12"},    {TGameAction::SkipEnding, "Space"},
-                 {TGameAction::Help, "H"}};
+    } cases[] = {{TAction::Up, "Up or W"},         {TAction::Left, "Left or A"},
+                 {TAction::Restart, "Escape"},     {TAction::Leave, "F10"}};
     for (const auto& c : cases) EXPECT_EQ(KeyName(c.Action), c.Name);
+    AssignKey(Controls, TAction::Leave, SDLK_q);
+    EXPECT_EQ(KeyName(TAction::Leave), "Q or F10");
+    Controls.Keys[static_cast<size_t>(TAction::Restart)].clear();
+    EXPECT_EQ(KeyName(TAction::Restart), "(no key)");
     EXPECT_EQ(KeyCapName(SDLK_RETURN), "Return");
     EXPECT_EQ(KeyCapName(300), "Numlock");
     EXPECT_EQ(KeyCapName(511), "Key 511");
+    Controls = saved;
 }
 
 // The volumes are written when the options screen closes, not only at the
