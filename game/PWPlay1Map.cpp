@@ -121,7 +121,7 @@ bool TPlay1Map::Play() {
 }
 
 void TPlay1Map::ShowCompleted() {
-    ClearKeyStates();
+    TakeScreenKeys();
     bool taken[MAP_COLUMNS][MAP_ROWS] = {};
     int remaining = MAP_COLUMNS * MAP_ROWS;
     int countdown = 340;

@@ -1,6 +1,7 @@
 // PWSelectMapUnit: the hub screen while one pack and one player are chosen.
 // It shows the player, the pack and its author, lists the maps coloured by
-// the player's progress (red locked, yellow open, green completed), keeps the
+// the player's progress (red locked, yellow open, green completed, each with a
+// mark of its own shape beside the name), keeps the
 // first three unfinished maps open and returns what the user chose.
 #pragma once
 
@@ -11,6 +12,7 @@
 
 class TMaps;
 class TPWListBox;
+class TImageCollection;
 
 // Results of TSelectMap::Run besides a map index (>= 0).
 constexpr int32_t SELECT_CHANGE_PLAYER = -2;  // F1
@@ -45,8 +47,14 @@ public:
     std::string PackFile;
     std::string Player;
 
+    // The pictures drawn beside the map names, one shape per state
+    // ("Locked", "Open", "Completed" of the list section "MapMarks").
+    std::unique_ptr<TImageCollection> Marks;
+
 private:
     void DrawHeader();
+    // The state marks beside the visible items.
+    void DrawMarks();
     void UpdateProgress(int32_t& previous);
     TMaps* Maps;
 };
