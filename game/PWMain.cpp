@@ -8,9 +8,12 @@
 #include <filesystem>
 
 #include "FontCollection.h"
+#include "InstallFolders.h"
 #include "Logger.h"
 #include "MusicCollection.h"
 #include "PWConfig.h"
+#include "PWControls.h"
+#include "PWFolders.h"
 #include "PWGame.h"
 #include "PWKeyScript.h"
 #include "PWOptions.h"
@@ -24,6 +27,7 @@
 #include "Stream.h"
 #include "Toolbox.h"
 #include "VEV4HighLevel.h"
+#include "VEV4LowLevel.h"
 #include "WaveCollection.h"
 
 const char* const GameVersion = "1.06";
@@ -51,7 +55,13 @@ std::string DataArchiveFile() {
     if (FileExists(beside)) return beside;
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? Parameters->Param(0) : self.string();
+    const std::string program = ec ? Parameters->Param(0) : self.string();
+    // An installed game keeps its data with its other shared files.
+    if (!HasAppendedArchive(program)) {
+        const std::string shared = InstalledDataFolder();
+        if (!shared.empty() && FileExists(shared + "Pebblewick.vev4")) return shared + "Pebblewick.vev4";
+    }
+    return program;
 }
 
 TMain::TMain(const std::string& version, const std::string& build, const std::string& date) {
@@ -62,6 +72,8 @@ TMain::TMain(const std::string& version, const std::string& build, const std::st
     const std::string caption = CaptionText(version, build, date);
     Log->Banner(caption, CreateSource);
     ParseCommandLine();
+    LoadControls();
+    ScaleRequest = Scale > 0 ? Scale : Controls.WindowScale;
 
     InitVideo(640, 480, 32, VIDEO_BACKSURFACE | (FullScreen ? SDL_FULLSCREEN : 0));
     Init_Audio();
@@ -110,9 +122,23 @@ TCommandLine ParseGameCommandLine() {
     TCommandLine result;
     for (int i = 0; i < Parameters->Count(); i++) Log->Trace(std::to_string(i) + ". " + Parameters->Param(i));
     result.FullScreen = Parameters->Extract("FullScreen");
+    if (Parameters->FindSwitch("scale", false) >= 0) {
+        // Only a valid number is taken with the switch, so a bad one never
+        // swallows the argument after it.
+        const std::string n = Parameters->SwitchValue("scale", false);
+        if (n.size() == 1 && n[0] >= '1' && n[0] <= '0' + MAX_WINDOW_SCALE) {
+            result.Scale = n[0] - '0';
+            Parameters->SwitchValue("scale", true);
+        } else {
+            Log->Warning("Window scale ignored: '" + n.substr(0, 20) + "' (a whole number from 1 to " +
+                             std::to_string(MAX_WINDOW_SCALE) + " must follow -scale)",
+                         "PWMainUnit, TMain.ParseCommandLine");
+            Parameters->FindSwitch("scale", true);
+        }
+    }
     const int s = Parameters->FindSwitch("testmap", false);
     if (s < 0 || Parameters->Count() < s + 3) return result;
-    result.TestPackFile = Parameters->Param(s + 2);
+    result.TestPackFile = StartPath(Parameters->Param(s + 2));
     Log->Trace(result.TestPackFile);
     uint32_t v;
     try {
@@ -133,6 +159,7 @@ void TMain::ParseCommandLine() {
     TestPackFile = c.TestPackFile;
     TestMapIndex = c.TestMapIndex;
     FullScreen = c.FullScreen;
+    Scale = c.Scale;
 }
 
 void TMain::PressSpace() {

@@ -8,11 +8,14 @@
 #include "Huffman.h"
 #include "Image.h"
 #include "ImageCollection.h"
+#include "InstallFolders.h"
 #include "Logger.h"
 #include "MusicCollection.h"
 #include "PWConfig.h"
+#include "PWFolders.h"
 #include "PWKeyScript.h"
 #include "PWMain.h"
+#include "PWSettings.h"
 #include "Parameters.h"
 #include "PlayerReg.h"
 #include "Playlist.h"
@@ -31,7 +34,13 @@
 
 int main(int argc, char** argv) {
     ParametersUnitStart(argc, argv);
+    // The working folder is chosen before the log opens, so that a log that
+    // may not go beside the executable goes there; the game moves into it
+    // before any of its files is read.
+    const TWorkingFolder workingFolder = ChooseWorkingFolder(InstalledDataFolder());
+    LogWorkingFolder = workingFolder.Folder;
     LoggerUnitStart(TLoggerVersion::V113a);
+    EnterWorkingFolder(workingFolder);
 
     TUnitSequence units;
     units.Add("QVToolbox", "3.39");
@@ -74,9 +83,10 @@ int main(int argc, char** argv) {
     units.Add("XMapUnit", "1.89");
     units.Add("vcc_Menu", "2.11c");
     units.StartAll();
-    // The configuration reads Pebblewick.cfg; the player registry store comes
+    // The configuration reads Pebblewick.cfg, the settings Pebblewick.settings; the player registry store comes
     // last and opens Pebblewick.vmu.
     ConfigUnitStart();
+    SettingsUnitStart();
     TUnitSequence registry;
     PlayerRegFileName = RegistryFileName;
     registry.Add("PlayerRegistryUnit", "3.03", PlayerRegistryUnitStart, PlayerRegistryUnitEnd);
@@ -96,6 +106,7 @@ int main(int argc, char** argv) {
     StopKeyScript();
 
     registry.EndAll();
+    SettingsUnitEnd();
     ConfigUnitEnd();
     units.EndAll();
     LoggerUnitEnd();

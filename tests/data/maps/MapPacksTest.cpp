@@ -1,17 +1,16 @@
 // The shipped map packs: every source builds a pack that the editor opens and
 // the game loads, and every map's solution completes it through the rules
 // engine and the play loop's frame sequence (the headless runner that
-// mapcheck uses), while standing still completes none.
-#include <SDL/SDL.h>
+// mapcheck uses, which counts frames without drawing them), while standing
+// still completes none.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "BlockImages.h"
+#include "MapPack.h"
 #include "MapRunner.h"
 #include "MapSource.h"
-#include "PWMaps.h"
 #include "PackReader.h"
 #include "PackWriter.h"
 #include "QVStream.h"
@@ -30,24 +29,18 @@ const TPackCase PackCases[] = {{"main.txt", 20}, {"hard.txt", 8}};
 
 std::string SourcePath(const char* name) { return std::string(std::getenv("PW_SOURCE_DIR")) + "/data/maps/" + name; }
 
-// The game's module start-up as far as loading and playing a pack needs it,
-// with the game's own pictures when its data archive has been built.
+// The module start-up that loading and playing a pack needs, with the game's
+// own pictures (their animation facts) when its data archive has been built.
 class MapPacksTest : public ::testing::TestWithParam<TPackCase> {
 protected:
     static void SetUpTestSuite() {
-        SDL_Init(SDL_INIT_NOPARACHUTE);
-        Units = new THeadlessUnits();
+        Units = new TEngineUnits();
         // As in the game: every pack's maps are read afresh, never from the cache.
         StreamOpener->CacheEnabled = false;
-        Blocks = new TSimpleBlockImages();
-        BlockImages = Blocks;
         std::string data = std::string(std::getenv("PW_BIN_DIR")) + "/Pebblewick.vev4";
         if (FileExists(data)) Volumes->Mount(data, 100, true);
     }
     static void TearDownTestSuite() {
-        BlockImages = nullptr;
-        delete Blocks;
-        Blocks = nullptr;
         delete Units;
         Units = nullptr;
     }
@@ -60,14 +53,12 @@ protected:
         SavePack(ToMapPack(Source), PackFile);
     }
 
-    static TSimpleBlockImages* Blocks;
-    static THeadlessUnits* Units;
+    static TEngineUnits* Units;
     TSourcePack Source;
     std::string PackFile;
 };
 
-TSimpleBlockImages* MapPacksTest::Blocks = nullptr;
-THeadlessUnits* MapPacksTest::Units = nullptr;
+TEngineUnits* MapPacksTest::Units = nullptr;
 
 TEST_P(MapPacksTest, SourceHoldsEnoughCompleteMaps) {
     EXPECT_GE(Source.Maps.size(), GetParam().MinMaps);
@@ -104,36 +95,31 @@ TEST_P(MapPacksTest, EditorOpensThePackUnchanged) {
 }
 
 TEST_P(MapPacksTest, GameLoadsEveryMapAtFullSize) {
-    TMaps maps;
+    TPack maps;
     ASSERT_TRUE(maps.Load(PackFile));
     EXPECT_EQ(maps.PackName, "  " + Source.Name);
     EXPECT_EQ(maps.PackAuthor, "  " + Source.Author);
     ASSERT_EQ(maps.MapCount(), static_cast<int>(Source.Maps.size()));
     for (int i = 0; i < maps.MapCount(); i++) {
         SCOPED_TRACE(Source.Maps[i].Name);
-        EXPECT_EQ(maps.MapName(i), Source.Maps[i].Name);
-        EXPECT_EQ(maps.MapAuthor(i), Source.Maps[i].Author);
-        TXMap* map = maps.Map(i);
-        ASSERT_NE(map, nullptr);
-        EXPECT_EQ(map->Width(), 20);
-        EXPECT_EQ(map->Height(), 13);
-        for (int x = 0; x < 20; x++) EXPECT_EQ(map->GetStoredTile(x, 12) & 0xFF, uint32_t('%'));
+        const TLevel& level = maps.Level(i);
+        EXPECT_EQ(level.Name, Source.Maps[i].Name);
+        EXPECT_EQ(level.Author, Source.Maps[i].Author);
+        for (int y = 0; y < 12; y++) EXPECT_EQ(std::string(level.Stored[y], level.Stored[y] + 20), Source.Maps[i].Rows[y]);
+        for (int x = 0; x < 20; x++) EXPECT_EQ(level.Stored[12][x], '%');
     }
 }
 
 // Each solution, from three different random starts (the door's animation
 // starts at a random frame, so its opening time varies).
 TEST_P(MapPacksTest, EverySolutionCompletesItsMap) {
-    TMaps maps;
+    TPack maps;
     ASSERT_TRUE(maps.Load(PackFile));
     for (int i = 0; i < maps.MapCount(); i++) {
         const auto& m = Source.Maps[i];
         for (unsigned seed : {1u, 7u, 20240u}) {
-            TMapRunResult r;
-            {
-                TMapRunner runner(maps);
-                r = runner.Run(i, m.Solution, 0, seed);
-            }
+            TMapRunner runner(maps);
+            TMapRunResult r = runner.Run(i, m.Solution, 0, seed);
             EXPECT_TRUE(r.Completed) << "map " << i + 1 << " \"" << m.Name << "\", seed " << seed
                                      << (r.Died ? ": died at tick " : ": not completed after ") << r.Ticks
                                      << " ticks\n"
@@ -143,7 +129,7 @@ TEST_P(MapPacksTest, EverySolutionCompletesItsMap) {
 }
 
 TEST_P(MapPacksTest, StandingStillCompletesNoMap) {
-    TMaps maps;
+    TPack maps;
     ASSERT_TRUE(maps.Load(PackFile));
     for (int i = 0; i < maps.MapCount(); i++) {
         TMapRunner runner(maps);
