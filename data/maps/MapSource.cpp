@@ -34,6 +34,13 @@ std::string CheckMap(const TSourceMap& m) {
     if (m.Name.empty()) return "the map has no name";
     if (m.Author.empty()) return "map \"" + m.Name + "\" has no author";
     if (m.Idea.empty()) return "map \"" + m.Name + "\" has no idea line";
+    // The idea is the hint the game prints on one line.
+    if (m.Idea.size() > MaxIdeaLength)
+        return "map \"" + m.Name + "\" has an idea of " + std::to_string(m.Idea.size()) + " characters, more than " +
+               std::to_string(MaxIdeaLength);
+    for (char c : m.Idea)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+            return "map \"" + m.Name + "\" has a character in its idea that the game cannot print";
     if (m.Rows.size() != MapRows)
         return "map \"" + m.Name + "\" has " + std::to_string(m.Rows.size()) + " rows, not 12";
     int players = 0;

@@ -37,9 +37,13 @@ struct TSourcePack {
     std::vector<TSourceMap> Maps;
 };
 
+// The idea becomes the map's hint: one line of printable ASCII.
+constexpr size_t MaxIdeaLength = 200;
+
 // Reads a map source text. On a fault returns false with error set to
 // "line N: what is wrong"; a pack then holds what was read up to the fault.
-// Every map must have a name, an author, an idea, 12 rows of 20 characters of
+// Every map must have a name, an author, an idea (at most 200 printable
+// characters), 12 rows of 20 characters of
 // the map alphabet with exactly one player, and a solution.
 bool ParseMapSource(const std::string& text, TSourcePack& pack, std::string& error);
 
