@@ -3,6 +3,12 @@
 // method byte.
 #include "Compressor.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <thread>
+
 #include "Coding.h"
 #include "Huffman.h"
 #include "RLE.h"
@@ -78,19 +84,71 @@ TBytes RunLengthDecode(TBytes data) {
     return std::move(out.Bytes());
 }
 
-TBytes HuffmanEncode(const TBytes& data) {
-    TMemoryStream in(data), out;
-    HuffmanCoder().Encode(in, out);
-    return std::move(out.Bytes());
+TBytes HuffmanDecode(const TBytes& data) {
+    size_t used = 0;
+    return HuffmanCoder().Decode(data.data(), data.size(), used);
 }
 
-TBytes HuffmanDecode(TBytes data) {
-    TMemoryStream in(std::move(data)), out;
-    HuffmanCoder().Decode(in, out);
-    return std::move(out.Bytes());
+// Runs task(0) .. task(count - 1) on up to as many threads as the machine has
+// cores, the calling thread included. Tasks only read shared input and write
+// their own results; the first exception a task raised is raised here.
+template <typename TTask>
+void RunTasks(size_t count, bool parallel, const TTask& task) {
+    const size_t threads = parallel ? std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency())) : 1;
+    if (threads <= 1) {
+        for (size_t i = 0; i < count; ++i) task(i);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::vector<std::exception_ptr> failures(threads);
+    auto work = [&](size_t worker) {
+        try {
+            for (size_t i; (i = next.fetch_add(1)) < count;) task(i);
+        } catch (...) {
+            failures[worker] = std::current_exception();
+            next = count;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t w = 1; w < threads; ++w) helpers.emplace_back(work, w);
+    work(0);
+    for (std::thread& t : helpers) t.join();
+    for (const std::exception_ptr& e : failures)
+        if (e) std::rethrow_exception(e);
 }
+
+// Below this much data the candidates are tried on the calling thread alone:
+// starting threads would cost more than they save.
+constexpr size_t ParallelFrom = 16 * 1024;
+
+// Huffman stages at most this much larger than the best quick zlib stream of
+// the other stages are deflated too.
+constexpr double HuffmanZlibReach = 1.10;
+
+// Candidates rechecked at the highest effort also go through zlib's level 9
+// when they are at most this large.
+constexpr size_t Zlib9Below = 8 * 1024;
+
+bool IsHuffman(uint32_t entropy) { return entropy == 2 || entropy == 4; }
+
+// The best few zlib candidates by their quick size, and any other whose quick
+// size is this close to the best, are deflated again at the highest effort:
+// the quick level ranks candidates well, but not exactly.
+constexpr size_t RecheckAtLeast = 2;
+constexpr double RecheckMargin = 1.02;
+
+// One filter x entropy stage pair of a Compress run.
+struct TStaged {
+    uint32_t Filter = 0, Entropy = 0;
+    const TBytes* Bytes = nullptr;  // the staged data (a Huffman stage: once encoded)
+    TBytes Own;                     // holds it unless it is the filtered data itself
+    size_t Size = 0;                // size of the staged data (known before encoding for Huffman)
+    TBytes Zlib;                    // the smallest zlib stream of the staged data so far (none: not tried)
+    size_t QuickZlibSize = 0;
+};
 
 }  // namespace
+
 
 std::string MethodNameOf(uint32_t method) {
     std::string name = std::string(FilterNames[method & 7]) + "+" + EntropyNames[(method >> 3) & 7] + "+" +
@@ -129,48 +187,124 @@ TBytes TCompressor::Compress(const TBytes& data, uint32_t mode, uint32_t method)
     // limit leaves room for what a stage adds on incompressible data.
     if (data.size() > MaxDecodedSize / 2) filters = entropies = zlibs = {0};
 
-    const size_t n = data.size();
-    size_t bestSize = n + 5;
-    TBytes best;
-    MethodByte = 0;
-    auto consider = [&](TBytes candidate, uint32_t f, uint32_t e, uint32_t z) {
-        if (candidate.size() >= bestSize) return;
-        bestSize = candidate.size();
-        best = std::move(candidate);
-        MethodByte = MakeMethod(f, e, z);
+    // The adaptive stages have no coder: they are a plain copy, which can
+    // never beat the same data tried without a stage just before.
+    std::erase_if(entropies, [](uint32_t e) { return e == 3 || e == 5; });
+    const bool withZlib = zlibs.size() > 1;
+    const bool parallel = data.size() >= ParallelFrom;
+    auto has = [&](uint32_t e) { return std::find(entropies.begin(), entropies.end(), e) != entropies.end(); };
+    const THuffman& huffman = HuffmanCoder();
+
+    // 1. Filters and entropy stages, one task per filter. Huffman stages are
+    // only sized here, from their code lengths; they are encoded later, and
+    // only where they can still win.
+    std::vector<TBytes> filtered(filters.size());
+    std::vector<TBytes> rle(filters.size());
+    std::vector<TStaged> staged(filters.size() * entropies.size());
+    auto input = [&](size_t fi, uint32_t entropy) -> const TBytes& {
+        if (entropy == 1 || entropy == 2) return rle[fi];
+        return filters[fi] != 0 ? filtered[fi] : data;
     };
-    for (uint32_t f : filters) {
-        const TBytes filtered = ApplyFilter(data, f);
-        for (uint32_t e : entropies) {
-            // The adaptive stages have no coder: they are a plain copy, which
-            // can never beat the same data tried without a stage just before.
-            if (e == 3 || e == 5) continue;
-            TBytes staged;
-            switch (e) {
-                case 1: staged = RunLengthEncode(filtered); break;
-                case 2: staged = HuffmanEncode(RunLengthEncode(filtered)); break;
-                case 4: staged = HuffmanEncode(filtered); break;
-                default: staged = filtered; break;
-            }
-            for (uint32_t z : zlibs) {
-                if (z == 0) {
-                    if (staged.size() + 4 >= bestSize) continue;
-                    TBytes candidate;
-                    candidate.reserve(staged.size() + 4);
-                    for (int i = 0; i < 4; ++i) candidate.push_back(static_cast<uint8_t>(n >> (8 * i)));
-                    candidate.insert(candidate.end(), staged.begin(), staged.end());
-                    consider(std::move(candidate), f, e, z);
-                } else {
-                    consider(ZCompress(staged), f, e, z);
-                }
+    RunTasks(filters.size(), parallel, [&](size_t fi) {
+        const uint32_t f = filters[fi];
+        if (f != 0) filtered[fi] = ApplyFilter(data, f);
+        if (has(1) || has(2)) rle[fi] = RunLengthEncode(input(fi, 0));
+        for (size_t ei = 0; ei < entropies.size(); ++ei) {
+            TStaged& s = staged[fi * entropies.size() + ei];
+            s.Filter = f;
+            s.Entropy = entropies[ei];
+            const TBytes& in = input(fi, s.Entropy);
+            if (IsHuffman(s.Entropy)) {
+                s.Size = huffman.EncodedSize(in.data(), in.size());
+            } else {
+                s.Bytes = &in;
+                s.Size = in.size();
             }
         }
+    });
+
+    // 2. zlib: every staged form at a quick level first, then the few that
+    // came out near the smallest again at the highest effort (and, when they
+    // are small, with zlib's own level 9 as well, which now and then wins by a
+    // byte or two). Huffman stages go through zlib only when they are not much
+    // larger than the best zlib stream so far: deflate finds little to take
+    // out of Huffman codes, so the others cannot win.
+    if (withZlib) {
+        auto quick = [&](TStaged& s) {
+            s.Zlib = ZCompress(s.Bytes->data(), s.Bytes->size(), TDeflateEffort::Quick);
+            s.QuickZlibSize = s.Zlib.size();
+        };
+        std::vector<size_t> plain, coded;
+        for (size_t i = 0; i < staged.size(); ++i) (IsHuffman(staged[i].Entropy) ? coded : plain).push_back(i);
+        RunTasks(plain.size(), parallel, [&](size_t k) { quick(staged[plain[k]]); });
+        size_t bestQuick = SIZE_MAX;
+        for (size_t i : plain) bestQuick = std::min(bestQuick, staged[i].QuickZlibSize);
+        std::erase_if(coded, [&](size_t i) { return staged[i].Size > bestQuick * HuffmanZlibReach; });
+        RunTasks(coded.size(), parallel, [&](size_t k) {
+            TStaged& s = staged[coded[k]];
+            const TBytes& in = input(static_cast<size_t>(&s - staged.data()) / entropies.size(), s.Entropy);
+            s.Own = huffman.Encode(in.data(), in.size());
+            s.Bytes = &s.Own;
+            quick(s);
+        });
+        for (size_t i : coded) bestQuick = std::min(bestQuick, staged[i].QuickZlibSize);
+
+        std::vector<size_t> recheck;
+        for (size_t i = 0; i < staged.size(); ++i)
+            if (staged[i].Bytes) recheck.push_back(i);
+        std::stable_sort(recheck.begin(), recheck.end(),
+                         [&](size_t a, size_t b) { return staged[a].QuickZlibSize < staged[b].QuickZlibSize; });
+        size_t keep = 0;
+        while (keep < recheck.size() &&
+               (keep < RecheckAtLeast || staged[recheck[keep]].QuickZlibSize <= bestQuick * RecheckMargin))
+            ++keep;
+        recheck.resize(keep);
+        RunTasks(recheck.size(), parallel, [&](size_t k) {
+            TStaged& s = staged[recheck[k]];
+            for (TDeflateEffort effort : {TDeflateEffort::Best, TDeflateEffort::Zlib9}) {
+                if (effort == TDeflateEffort::Zlib9 && s.Bytes->size() > Zlib9Below) break;
+                TBytes stream = ZCompress(s.Bytes->data(), s.Bytes->size(), effort);
+                if (stream.size() < s.Zlib.size()) s.Zlib = std::move(stream);
+            }
+        });
     }
+
+    // 3. The smallest candidate in the order of trial wins; ties go to the
+    // one tried first (lower filter, then lower entropy stage, then no zlib).
+    const size_t n = data.size();
+    size_t bestSize = n + 5;
+    const TStaged* winner = nullptr;
+    uint32_t winnerZlib = 0;
+    MethodByte = 0;
+    for (const TStaged& s : staged)
+        for (uint32_t z : zlibs) {
+            if (z && s.Zlib.empty()) continue;  // never deflated: could not win
+            const size_t size = z ? s.Zlib.size() : s.Size + 4;
+            if (size >= bestSize) continue;
+            bestSize = size;
+            winner = &s;
+            winnerZlib = z;
+            MethodByte = MakeMethod(s.Filter, s.Entropy, z);
+        }
     MethodName = MethodNameOf(MethodByte);
+
     TBytes result;
-    result.reserve(best.size() + 1);
+    result.reserve(bestSize + 1);
     result.push_back(static_cast<uint8_t>(MethodByte));
-    result.insert(result.end(), best.begin(), best.end());
+    if (!winner) return result;  // cannot happen: the first candidate (n + 4 bytes) always wins over n + 5
+    if (winnerZlib) {
+        result.insert(result.end(), winner->Zlib.begin(), winner->Zlib.end());
+        return result;
+    }
+    for (int i = 0; i < 4; ++i) result.push_back(static_cast<uint8_t>(n >> (8 * i)));
+    if (winner->Bytes) {
+        result.insert(result.end(), winner->Bytes->begin(), winner->Bytes->end());
+    } else {
+        // A Huffman stage sized but not yet encoded.
+        const TBytes& in = input(static_cast<size_t>(winner - staged.data()) / entropies.size(), winner->Entropy);
+        const TBytes coded = huffman.Encode(in.data(), in.size());
+        result.insert(result.end(), coded.begin(), coded.end());
+    }
     return result;
 }
 
@@ -190,17 +324,15 @@ TBytes TCompressor::Decompress(const TBytes& compressed) {
 
     TBytes data;
     if (m & 0x40) {
-        TMemoryStream in(compressed.data() + 1, compressed.size() - 1), out;
-        ZDecompress(in, out);
-        data = std::move(out.Bytes());
+        data = ZDecompress(compressed.data() + 1, compressed.size() - 1);
     } else {
         if (compressed.size() < 5) throw ECompressionError("Compressed stream is truncated");
         data.assign(compressed.begin() + 5, compressed.end());
     }
     switch (entropy) {
         case 1: data = RunLengthDecode(std::move(data)); break;
-        case 2: data = RunLengthDecode(HuffmanDecode(std::move(data))); break;
-        case 4: data = HuffmanDecode(std::move(data)); break;
+        case 2: data = RunLengthDecode(HuffmanDecode(data)); break;
+        case 4: data = HuffmanDecode(data); break;
         case 3:
         case 5: data.clear(); break;
         default: break;

@@ -64,15 +64,28 @@ extern TCompressor* Compressor;
 void CompressorUnitStart();
 void CompressorUnitEnd();
 
-// zlib at level 9 with its header: appends the zlib stream of count bytes read
-// from source's position to dest.
+// How hard the zlib stage works. Every effort writes a standard zlib stream
+// that zlib's own inflate reads. Best: libdeflate's near-optimal parsing
+// (level 11; its top level 12 gains a few bytes in ten thousand at a much
+// higher cost), usually smaller than zlib's level 9; Quick: libdeflate at a
+// fast level, used to rank candidates; Zlib9: zlib itself at level 9.
+enum class TDeflateEffort { Best, Quick, Zlib9 };
+inline constexpr int BestDeflateLevel = 11;
+inline constexpr int QuickDeflateLevel = 6;
+
+// Appends the zlib stream (Best effort) of count bytes read from source's
+// position to dest.
 void ZCompress(TStream& source, TStream& dest, int64_t count);
 // Inflates the zlib stream at source's position, appending the data to dest.
 // Raises ECompressionError on a broken or truncated stream.
 void ZDecompress(TStream& source, TStream& dest);
 std::vector<uint8_t> ZCompress(const std::vector<uint8_t>& data);
+std::vector<uint8_t> ZCompress(const uint8_t* data, size_t size, TDeflateEffort effort = TDeflateEffort::Best);
 std::vector<uint8_t> ZDecompress(const std::vector<uint8_t>& data);
+// sizeHint: the expected data size when known (0: guessed); the output grows
+// past it when needed.
+std::vector<uint8_t> ZDecompress(const uint8_t* data, size_t size, size_t sizeHint = 0);
 
-// The shared 32 KiB inflate buffer (ZDecompress works without it too).
+// Kept for the unit's start and end entries; inflating needs no shared buffer.
 void MyZStreamUnitStart();
 void MyZStreamUnitEnd();

@@ -8,7 +8,9 @@
 // value on the left, (value xor 1) on the right, so each byte costs one 0 bit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Stream.h"
 
@@ -23,6 +25,12 @@ public:
     // Decodes the Huffman stream at input's position, appending to output.
     // Raises ECompressionError on corrupt or truncated input.
     void Decode(TStream& input, TStream& output);
+
+    // The same on memory. EncodedSize is the exact size Encode would give,
+    // found from the code lengths alone. used: input bytes the stream took.
+    std::vector<uint8_t> Encode(const uint8_t* data, size_t size) const;
+    size_t EncodedSize(const uint8_t* data, size_t size) const;
+    std::vector<uint8_t> Decode(const uint8_t* data, size_t size, size_t& used) const;
 
     int32_t BlockLimit = 32752;
 };

@@ -44,9 +44,9 @@ TMusic::TMusic(const std::string& fileName) {
         }
     }
     if (fMusic == 0)
-        Log->Error("BASS: Loading " + fileName + " failed", src);
+        Log->Error("Audio: Loading " + fileName + " failed", src);
     else
-        Log->Status("BASS: Loading " + fileName + " was successful. (fMusic=" + std::to_string(fMusic) + ")", src);
+        Log->Status("Audio: Loading " + fileName + " was successful. (fMusic=" + std::to_string(fMusic) + ")", src);
 }
 
 TMusic::~TMusic() {
@@ -57,19 +57,19 @@ TMusic::~TMusic() {
             SL_MusicFree(fMusic);
     }
     Buffer.clear();
-    Log->Status("BASS: Music freed.", "MusicUnit, TMusic.Destroy");
+    Log->Status("Audio: Music freed.", "MusicUnit, TMusic.Destroy");
 }
 
 void TMusic::Play() {
     if (fMusic == 0) return;
     SL_ChannelPlay(fMusic, true);
-    Log->Status("BASS: Music started.", "MusicUnit, TMusic.Play");
+    Log->Status("Audio: Music started.", "MusicUnit, TMusic.Play");
 }
 
 void TMusic::Stop() {
     if (fMusic == 0) return;
     SL_ChannelStop(fMusic);
-    Log->Status("BASS: Music stopped.", "MusicUnit, TMusic.Stop");
+    Log->Status("Audio: Music stopped.", "MusicUnit, TMusic.Stop");
 }
 
 void TMusic::SetVolume(float volume) {

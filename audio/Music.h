@@ -12,7 +12,7 @@ public:
     // Names ending in ".MP3" (any case) become looping streams (read in place
     // when uncompressed, else from Buffer); everything else is module music read
     // into Buffer. Failure (also a resource that cannot be found) leaves
-    // fMusic 0 and logs "BASS: Loading <name> failed".
+    // fMusic 0 and logs "Audio: Loading <name> failed".
     explicit TMusic(const std::string& fileName);
     ~TMusic();
     TMusic(const TMusic&) = delete;

@@ -13,24 +13,24 @@ constexpr int OutputRate = 44100;
 void Init_Audio() {
     const std::string src = "QVAudio, Init_Audio";
     if ((SL_GetVersion() >> 16) != ExpectedLayerVersion) {
-        Log->Error("An incorrect version of BASS.DLL was loaded", src);
+        Log->Error("Audio: the sound layer has an unexpected version", src);
         AudioReady = false;
         return;
     }
-    Log->Status("BASS V2.4 loaded.", src);
+    Log->Status("Audio: sound layer V1.0 loaded.", src);
     if (SL_IsStarted() || !SL_Init(OutputRate, TSLDevice::Default)) {
-        Log->Error("BASS: Can't initialize device!", src);
+        Log->Error("Audio: Can't initialize device!", src);
         AudioReady = false;
         return;
     }
-    Log->Status("BASS: Device initialized.", src);
+    Log->Status("Audio: Device initialized.", src);
     AudioReady = true;
 }
 
 void QVAudio::Finalize() {
     if (AudioReady) {
         SL_Free();
-        Log->Status("BASS: Shutdown...", "QVAudio, Finalize");
+        Log->Status("Audio: Shutdown...", "QVAudio, Finalize");
     }
     AudioReady = false;
 }

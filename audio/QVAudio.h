@@ -8,7 +8,7 @@ extern bool AudioReady;
 // (source "QVAudio, Init_Audio"). Without a usable device AudioReady stays false
 // and the game runs silently.
 void Init_Audio();
-// Releases the device when AudioReady ("BASS: Shutdown..."); AudioReady := false.
+// Releases the device when AudioReady ("Audio: Shutdown..."); AudioReady := false.
 // In its own namespace: the video layer has a Finalize of its own.
 namespace QVAudio {
 void Finalize();

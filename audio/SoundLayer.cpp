@@ -555,8 +555,17 @@ void SL_Mix(int16_t* out, int frames) {
             if (c.Playing) MixChannel(c, *s, mix.data(), frames);
     for (auto& [h, t] : Layer.Tracks)
         if (t->Playing) MixTrack(*t, mix.data(), Layer.Render, frames);
-    for (int i = 0; i < 2 * frames; ++i) {
-        const float v = mix[i];
-        out[i] = static_cast<int16_t>(v >= 32767.0f ? 32767 : v <= -32768.0f ? -32768 : std::lrintf(v));
-    }
+    for (int i = 0; i < 2 * frames; ++i) out[i] = SL_Limit(mix[i]);
+}
+
+int16_t SL_Limit(float v) {
+    // Below the knee the mix passes unchanged; above it the level bends
+    // smoothly towards the ceiling, which it never reaches, so loud effects
+    // over music are squeezed instead of cut off flat.
+    constexpr float Knee = 24000.0f, Ceiling = 32000.0f, Room = Ceiling - Knee;
+    if (std::isnan(v)) return 0;
+    const float a = std::fabs(v);
+    if (a <= Knee) return static_cast<int16_t>(std::lrintf(v));
+    const float bent = Knee + Room * std::tanh((a - Knee) / Room);
+    return static_cast<int16_t>(std::lrintf(v < 0.0f ? -bent : bent));
 }

@@ -119,3 +119,6 @@ bool SL_ChannelGetVolume(HCHANNEL channel, float& volume);
 // out, overwriting it. The device callback calls this; with TSLDevice::NoSound
 // the owner does. Writes silence when the layer is not started.
 void SL_Mix(int16_t* out, int frames);
+// One mixed value as a 16-bit sample: unchanged up to 24000, softly limited
+// above, never reaching full scale (so nothing clips at full volumes).
+int16_t SL_Limit(float v);

@@ -27,21 +27,21 @@ TWave::TWave(const std::string& fileName, bool looped, int max) {
         }
     }
     if (fWave == 0)
-        Log->Error("BASS: Loading " + fileName + " failed", src);
+        Log->Error("Audio: Loading " + fileName + " failed", src);
     else
-        Log->Debug("BASS: Loading " + fileName + " was successful. (fWave=" + std::to_string(fWave) + ")", src);
+        Log->Debug("Audio: Loading " + fileName + " was successful. (fWave=" + std::to_string(fWave) + ")", src);
 }
 
 TWave::~TWave() {
     if (fWave != 0) SL_SampleFree(fWave);
     Buffer.clear();
-    Log->Status("BASS: Wave freed.", "WaveUnit, TWave.Destroy");
+    Log->Status("Audio: Wave freed.", "WaveUnit, TWave.Destroy");
 }
 
 void TWave::Play() {
     if (fWave == 0) return;
     HCHANNEL channel = SL_SampleGetChannel(fWave, false);
-    if (!SL_ChannelPlay(channel, false)) Log->Error("BASS: Could not play sample!", "WaveUnit, TWave.Play");
+    if (!SL_ChannelPlay(channel, false)) Log->Error("Audio: Could not play sample!", "WaveUnit, TWave.Play");
 }
 
 void TWave::SetVolume(float volume) {

@@ -12,7 +12,7 @@ public:
     // Loads the sample: an uncompressed resource is read by the sound layer in
     // place (file name, offset, length as the stream opener reports them); a
     // compressed one is read whole into Buffer first. Failure leaves fWave 0
-    // and logs "BASS: Loading <name> failed".
+    // and logs "Audio: Loading <name> failed".
     TWave(const std::string& fileName, bool looped, int max);
     ~TWave();
     TWave(const TWave&) = delete;

@@ -13,6 +13,7 @@
 #include "Coding.h"
 #include "Compressor.h"
 #include "Huffman.h"
+#include "MapNotes.h"
 #include "PackModel.h"
 #include "PackWriter.h"
 #include "PlayerRegistry.h"
@@ -20,7 +21,7 @@
 #include "Stream.h"
 #include "VEV4MidLevel.h"
 
-#include "../tests/editor/PackTestHelpers.h"
+#include "../tests/packs/PackTestHelpers.h"
 
 namespace fs = std::filesystem;
 using TBytes = std::vector<uint8_t>;
@@ -226,6 +227,10 @@ void ResourceSeeds() {
     Seed("fuzz_setup", "menu",
          Prefixed(2, Text("Font1=1|Font2=2|CycleOptions=true|Item=Play|ItemExt=Sound;On;Off|KeyEscape=SDLK_ESCAPE")));
     Seed("fuzz_setup", "button", Prefixed(4, Text("Caption=OK|Color=ffffff|Border=2|OnClick=ok")));
+
+    Seed("fuzz_settings", "normal",
+         Text("# Pebblewick settings\r\nWindowScale=Auto\r\nKeyTaps=Classic\r\nKey.Up=UP w\r\nKey.Leave=F10\r\n"));
+    Seed("fuzz_settings", "odd", Text("=x\nnothing\n  KeyTaps = \nWindowScale=7\nwindowscale=2\n;c\n"));
 }
 
 // ----------------------------------------------------------------- graphics
@@ -496,6 +501,14 @@ void EditorSeeds() {
     Seed("fuzz_editorpack", "old",
          BuildOldPack({{"info", "Old pack\r\nTester\r\n001\r\n"},
                        {"001.mpp", "MAPX\r\nWI20\r\nHE12\r\nMNOld\r\nMP 0020 0024\r\nXX\r\n"}}));
+
+    TMapNotes notes;
+    notes.Hint = "Dig first, then push.";
+    notes.Solution = "RRDD..LU";
+    notes.Par = 8;
+    notes.Other = {"idea=a line of another tool"};
+    Seed("fuzz_mapnotes", "notes", Text(FormatMapNotes(notes)));
+    Seed("fuzz_mapnotes", "odd", Text("HINT = x\nsolution=R R\rpar=00012\r\npar=3\r\n\r\nhint=\x85\r\n"));
 }
 
 // -------------------------------------------------------------------- audio

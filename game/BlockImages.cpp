@@ -1,5 +1,7 @@
 #include "BlockImages.h"
 
+#include "BlockFacts.h"
+
 #include "Image.h"
 #include "ImageCollection.h"
 #include "IniFile.h"
@@ -57,15 +59,9 @@ void TSimpleBlockImages::Load(const std::string& iniFile, const std::string& sec
         return;
     }
     for (int i = 0; i < ini.ListItemCount(section); i++) {
-        std::string line = ini.ReadListItem(section, i);
-        if (TrimSpaces(line).empty()) continue;
-        bool keyed = line[0] == '.';
-        if (keyed) line.erase(0, 1);
-        size_t comma = line.find(',');
-        std::string file = comma == std::string::npos ? std::string() : line.substr(0, comma);
-        std::string name = comma == std::string::npos ? line : line.substr(comma + 1);
-        size_t option = name.find(',');
-        if (option != std::string::npos) name.erase(option);
+        std::string file, name;
+        bool keyed = false;
+        if (!ParseBlockListItem(ini.ReadListItem(section, i), file, name, keyed)) continue;
         std::unique_ptr<TImage> image;
         try {
             image = std::make_unique<TImage>(file);

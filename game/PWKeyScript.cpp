@@ -45,6 +45,56 @@ void PushKey(int key, bool down, bool shift) {
     SDL_PushEvent(&e);
 }
 
+// A small whole number written with digits only, or -1.
+int SmallNumber(const std::string& text) {
+    if (text.empty() || text.size() > 3) return -1;
+    for (char c : text)
+        if (c < '0' || c > '9') return -1;
+    return std::atoi(text.c_str());
+}
+
+// A controller button by name or number, or -1.
+int ButtonOf(const std::string& name) {
+    static const char* const Names[] = {"A",         "B",          "X",           "Y",           "BACK",
+                                        "GUIDE",     "START",      "LEFTSTICK",   "RIGHTSTICK",  "LEFTSHOULDER",
+                                        "RIGHTSHOULDER", "DPUP",   "DPDOWN",      "DPLEFT",      "DPRIGHT"};
+    for (int i = 0; i < 15; ++i)
+        if (SameText(name, Names[i])) return i;
+    return SmallNumber(name);
+}
+
+int HatOf(const std::string& name) {
+    static const std::pair<const char*, int> Names[] = {
+        {"CENTERED", SDL_HAT_CENTERED}, {"UP", SDL_HAT_UP}, {"DOWN", SDL_HAT_DOWN}, {"LEFT", SDL_HAT_LEFT},
+        {"RIGHT", SDL_HAT_RIGHT}};
+    for (const auto& [n, v] : Names)
+        if (SameText(name, n)) return v;
+    return SmallNumber(name);
+}
+
+void PushJoy(const TKeyScriptStep& s) {
+    SDL_Event e{};
+    switch (s.Kind) {
+        case TKeyScriptStep::JoyDown:
+        case TKeyScriptStep::JoyUp:
+            e.type = s.Kind == TKeyScriptStep::JoyDown ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+            e.jbutton.type = e.type;
+            e.jbutton.button = static_cast<Uint8>(s.Value);
+            e.jbutton.state = s.Kind == TKeyScriptStep::JoyDown ? SDL_PRESSED : SDL_RELEASED;
+            break;
+        case TKeyScriptStep::JoyHat:
+            e.type = e.jhat.type = SDL_JOYHATMOTION;
+            e.jhat.value = static_cast<Uint8>(s.Value);
+            break;
+        default:
+            e.type = e.jaxis.type = SDL_JOYAXISMOTION;
+            e.jaxis.axis = static_cast<Uint8>(s.Value);
+            e.jaxis.value = static_cast<Sint16>(s.Value2);
+            break;
+    }
+    SDL_PushEvent(&e);
+}
+
 void PushQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
@@ -88,6 +138,28 @@ bool TKeyScript::Parse(const std::string& text, std::string& error) {
             if (ok && command != "up") add(TKeyScriptStep::Down, code, shift);
             if (ok && command == "press") add(TKeyScriptStep::Wait, frames);
             if (ok && command != "down") add(TKeyScriptStep::Up, code, shift);
+        } else if (command == "joydown" || command == "joyup" || command == "joypress") {
+            std::string name;
+            ok = static_cast<bool>(args >> name);
+            if (ok && command == "joypress" && !(args >> frames)) frames = 2;
+            const int button = ok ? ButtonOf(name) : -1;
+            ok = ok && button >= 0 && button < 256 && frames >= 0;
+            if (ok && command != "joyup") add(TKeyScriptStep::JoyDown, button);
+            if (ok && command == "joypress") add(TKeyScriptStep::Wait, frames);
+            if (ok && command != "joydown") add(TKeyScriptStep::JoyUp, button);
+        } else if (command == "joyhat") {
+            const int value = HatOf(rest);
+            ok = value >= 0 && value < 16;
+            if (ok) add(TKeyScriptStep::JoyHat, value);
+        } else if (command == "joyaxis") {
+            int axis = -1;
+            long value = 0;
+            ok = static_cast<bool>(args >> axis >> value) && axis >= 0 && axis < 256 && value >= -32768 &&
+                 value <= 32767;
+            if (ok) {
+                add(TKeyScriptStep::JoyAxis, axis);
+                Steps.back().Value2 = static_cast<int>(value);
+            }
         } else if (command == "type") {
             for (char c : rest) {
                 const int code = KeyOf(std::string(1, c), shift);
@@ -133,6 +205,10 @@ void TKeyScript::Frame() {
                     Log->Error("Cannot save " + s.File, "PWKeyScriptUnit, TKeyScript.Frame");
                 break;
             case TKeyScriptStep::Quit: PushQuit(); return;
+            case TKeyScriptStep::JoyDown:
+            case TKeyScriptStep::JoyUp:
+            case TKeyScriptStep::JoyHat:
+            case TKeyScriptStep::JoyAxis: PushJoy(s); break;
         }
     }
     if (++IdleFrames == IdleLimit) {

@@ -13,6 +13,13 @@
 //   type TEXT       each character of TEXT pressed in turn
 //   shot FILE       save the screen as it now shows as a BMP picture
 //   quit            close the window
+// and the same for a game controller (controller 0, as SDL reports it):
+//   joydown BUTTON  button down (BUTTON: A, B, X, Y, BACK, GUIDE, START,
+//   joyup BUTTON    LEFTSTICK, RIGHTSTICK, LEFTSHOULDER, RIGHTSHOULDER,
+//   joypress BUTTON [N]   DPUP, DPDOWN, DPLEFT, DPRIGHT, or its number)
+//   joyhat DIR      hat 0 to DIR (CENTERED, UP, DOWN, LEFT, RIGHT, or a number)
+//   joyaxis AXIS V  axis AXIS (0 = left stick x, 1 = left stick y) to V
+//                   (-32768 .. 32767)
 // Once the script is used up and 10000 more frames have passed, the window is
 // closed, so that a script that ends too early never leaves the game hanging.
 #pragma once
@@ -21,8 +28,9 @@
 #include <vector>
 
 struct TKeyScriptStep {
-    enum TKind { Wait, Down, Up, Shot, Quit } Kind = Wait;
-    int Value = 0;     // frames for Wait, the SDL key for Down and Up
+    enum TKind { Wait, Down, Up, Shot, Quit, JoyDown, JoyUp, JoyHat, JoyAxis } Kind = Wait;
+    int Value = 0;     // frames for Wait, the SDL key for Down and Up, the button, hat value or axis
+    int Value2 = 0;    // the axis value for JoyAxis
     bool Shift = false;
     std::string File;  // for Shot
 };

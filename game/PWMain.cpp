@@ -11,6 +11,7 @@
 #include "Logger.h"
 #include "MusicCollection.h"
 #include "PWConfig.h"
+#include "PWControls.h"
 #include "PWGame.h"
 #include "PWKeyScript.h"
 #include "PWOptions.h"
@@ -62,6 +63,8 @@ TMain::TMain(const std::string& version, const std::string& build, const std::st
     const std::string caption = CaptionText(version, build, date);
     Log->Banner(caption, CreateSource);
     ParseCommandLine();
+    LoadControls();
+    ScaleRequest = Scale > 0 ? Scale : Controls.WindowScale;
 
     InitVideo(640, 480, 32, VIDEO_BACKSURFACE | (FullScreen ? SDL_FULLSCREEN : 0));
     Init_Audio();
@@ -110,6 +113,20 @@ TCommandLine ParseGameCommandLine() {
     TCommandLine result;
     for (int i = 0; i < Parameters->Count(); i++) Log->Trace(std::to_string(i) + ". " + Parameters->Param(i));
     result.FullScreen = Parameters->Extract("FullScreen");
+    if (Parameters->FindSwitch("scale", false) >= 0) {
+        // Only a valid number is taken with the switch, so a bad one never
+        // swallows the argument after it.
+        const std::string n = Parameters->SwitchValue("scale", false);
+        if (n.size() == 1 && n[0] >= '1' && n[0] <= '0' + MAX_WINDOW_SCALE) {
+            result.Scale = n[0] - '0';
+            Parameters->SwitchValue("scale", true);
+        } else {
+            Log->Warning("Window scale ignored: '" + n.substr(0, 20) + "' (a whole number from 1 to " +
+                             std::to_string(MAX_WINDOW_SCALE) + " must follow -scale)",
+                         "PWMainUnit, TMain.ParseCommandLine");
+            Parameters->FindSwitch("scale", true);
+        }
+    }
     const int s = Parameters->FindSwitch("testmap", false);
     if (s < 0 || Parameters->Count() < s + 3) return result;
     result.TestPackFile = Parameters->Param(s + 2);
@@ -133,6 +150,7 @@ void TMain::ParseCommandLine() {
     TestPackFile = c.TestPackFile;
     TestMapIndex = c.TestMapIndex;
     FullScreen = c.FullScreen;
+    Scale = c.Scale;
 }
 
 void TMain::PressSpace() {

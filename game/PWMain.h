@@ -27,9 +27,11 @@ struct TCommandLine {
     std::string TestPackFile;  // empty unless a test map was asked for
     int32_t TestMapIndex = -1; // -1: normal start
     bool FullScreen = false;
+    int Scale = 0;             // "-scale N": 1..4; 0 when not given (or not valid)
 };
 // Reads the global parameters: traces each, removes the word "FullScreen"
-// (any case) and decodes "-testmap CODE PACK" ("/" works too). A code of
+// (any case) and "-scale N" (a bad N is logged and ignored), and decodes
+// "-testmap CODE PACK" ("/" works too). A code of
 // another check number, of the wrong length or that is not hexadecimal, or a
 // missing pack argument, gives a normal start.
 TCommandLine ParseGameCommandLine();
@@ -43,12 +45,13 @@ public:
 
     void Run();
 
-    // Fills the three command-line fields from the global parameters.
+    // Fills the command-line fields from the global parameters.
     void ParseCommandLine();
 
     std::string TestPackFile;
     int32_t TestMapIndex = -1;
     bool FullScreen = false;
+    int Scale = 0;
     std::unique_ptr<TSplashScreen> Splash;
 
 private:

@@ -1,5 +1,5 @@
-// PWMapsUnit: loading a map pack and setting up the playing grid of one map.
-// The rules that change the grid every tick live in PWRules.cpp.
+// PWMapsUnit: loading a map pack, setting up the map in play and keeping its
+// sprites in step with the engine's rules (PWRules.cpp).
 #include "PWMaps.h"
 
 #include <cstdlib>
@@ -7,17 +7,21 @@
 #include "BlockImages.h"
 #include "Image.h"
 #include "Logger.h"
+#include "MapPack.h"
 #include "QV_SDL.h"
 #include "Stream.h"
 #include "Toolbox.h"
-#include "VEV4HighLevel.h"
 
 TXMap* CurrentMap = nullptr;
 
 namespace {
-const char* const LoadSource = "PWMapsUnit, TMaps.Load";
 const char* const SetActiveSource = "PWMapsUnit, TMaps.SetActive";
-const char VariantBlocks[] = {'$', '@', '.', '&', '0'};
+
+// The game's random draws for a map start come from the C library.
+class TLibraryRandom : public TRandomSource {
+public:
+    int Next(int n) override { return PWRandom(n); }
+};
 }  // namespace
 
 int PWRandom(int n) { return n < 1 ? 0 : std::rand() % n; }
@@ -50,72 +54,16 @@ TXMap* TMaps::Map(int index) const {
 void TMaps::AddMap(std::unique_ptr<TXMap> map) { Maps.push_back(std::move(map)); }
 
 bool TMaps::Load(const std::string& fileName) {
-    if (!FileExists(fileName)) {
-        Log->Error("Can't open map file! (" + fileName + ")", LoadSource);
-        return false;
-    }
-    Log->Status("Loading map file (" + fileName + ")", LoadSource);
-    if (Blocks()) Blocks()->Clear();
-    if (!Volumes) {
-        Log->Error("No volume set to mount the map file in! (" + fileName + ")", LoadSource);
-        return false;
-    }
-    try {
-        Volumes->Mount(fileName, 1000, true);
-    } catch (const std::exception& e) {
-        Log->Error(std::string("Can't open map file! (") + fileName + ") " + e.what(), LoadSource);
-        return false;
-    }
-    if (Volumes->IndexOfVolume(fileName) < 0) {
-        Log->Error("Not a map pack! (" + fileName + ")", LoadSource);
-        return false;
-    }
-
-    bool ok = true;
-    try {
-        if (auto info = Volumes->Open("info")) {
-            ReadLine(*info);
-            PackName = ReadLine(*info);
-            PackAuthor = ReadLine(*info);
-        } else {
-            Log->Error("Map pack without info entry! (" + fileName + ")", LoadSource);
-            ok = false;
-        }
-        for (int n = 1; ok; n++) {
-            std::string name = IntToStrPad(n, 3, '0') + ".mpp";
-            if (!Volumes->IsExists(name)) break;
-            auto map = std::make_unique<TXMap>();
-            bool read = false;
-            try {
-                read = map->Load(name);
-            } catch (const std::exception& e) {
-                Log->Warning("Map " + name + " is unreadable: " + e.what(), LoadSource);
-            }
-            // The rules work on 20 x 13 cells; any other map ends the list,
-            // like a missing number, so the maps before it keep their places.
-            if (read && (map->Width() != MAP_COLUMNS || map->Height() != MAP_FILE_ROWS))
-                Log->Warning("Map " + name + " is " + std::to_string(map->Width()) + " x " +
-                                 std::to_string(map->Height()) + " cells, not 20 x 13; the pack ends before it.",
-                             LoadSource);
-            if (!read || map->Width() != MAP_COLUMNS || map->Height() != MAP_FILE_ROWS) break;
-            Maps.push_back(std::move(map));
-        }
-        if (ok && Maps.empty()) {
-            Log->Error("Map pack holds no maps! (" + fileName + ")", LoadSource);
-            ok = false;
-        }
-        if (ok && Blocks()) Blocks()->Load("controls.ini", "Blocks");
-    } catch (const std::exception& e) {
-        Log->Error("Map pack is unreadable! (" + fileName + ") " + e.what(), LoadSource);
-        ok = false;
-    }
+    if (Blocks() && FileExists(fileName)) Blocks()->Clear();
+    TPackMaps pack;
+    const bool ok = ReadPackMaps(fileName, pack, [this] {
+        if (Blocks()) Blocks()->Load("controls.ini", "Blocks");
+    });
     CountVariants();
-    Volumes->Unmount(fileName);
-    if (!ok) {
-        Maps.clear();
-        return false;
-    }
-    Log->Status(std::to_string(Maps.size()) + " maps loaded.", LoadSource);
+    if (!ok) return false;
+    PackName = pack.PackName;
+    PackAuthor = pack.PackAuthor;
+    for (auto& map : pack.Maps) Maps.push_back(std::move(map));
     return true;
 }
 
@@ -123,7 +71,7 @@ void TMaps::CountVariants() {
     VariantCounts.clear();
     TBlockImages* blocks = Blocks();
     auto exists = [blocks](char c, int n) { return blocks && blocks->Exists(std::string(1, c) + std::to_string(n)); };
-    for (char c : VariantBlocks) {
+    for (char c : TBlockFacts::VariantBlocks) {
         VariantCounts += c;
         int n = 1;
         while (exists(c, n) && n < 9) n++;
@@ -150,44 +98,83 @@ void TMaps::SetSpriteImage(int x, int y, const std::string& imageName) {
     if (CellSprites[x][y]) CellSprites[x][y]->SetImage(Picture(imageName));
 }
 
+std::shared_ptr<const TBlockFacts> TMaps::PictureFacts() const {
+    auto facts = std::make_shared<TBlockFacts>();
+    TBlockImages* blocks = Blocks();
+    auto add = [&](const std::string& name) {
+        if (!blocks || facts->Exists(name) || !blocks->Exists(name)) return;
+        TImage* image = blocks->FindImage(name);
+        if (!image || !image->HasSurface()) return;
+        TPictureFacts f;
+        f.Width = image->Width();
+        f.Animated = image->Animated;
+        f.FrameCount = image->FrameCount;
+        f.Looped = image->Looped;
+        f.Stopped = image->Stopped;
+        f.RandomStart = image->RandomStart;
+        f.Delay = image->Delay;
+        f.Pause = image->Pause;
+        f.StartFrame = image->StartFrame;
+        facts->Add(name, f);
+    };
+    // Variant pairs sit at even positions of VariantCounts.
+    for (size_t i = 0; i + 1 < VariantCounts.size(); i += 2)
+        facts->SetVariantCount(static_cast<uint8_t>(VariantCounts[i]), static_cast<uint8_t>(VariantCounts[i + 1]));
+    bool seen[256] = {};
+    if (CurrentMap)
+        for (int y = 0; y < MAP_ROWS; y++)
+            for (int x = 0; x < MAP_COLUMNS; x++) seen[CurrentMap->GetStoredTile(x, y) & 0xFF] = true;
+    for (int c = 0; c < 256; c++) {
+        if (!seen[c]) continue;
+        const auto code = static_cast<uint8_t>(c);
+        if (facts->VariantCount(code) < 0)
+            add(TBlockFacts::CellImage(code, 0));
+        else
+            for (int v = 1; v <= 9; v++) add(TBlockFacts::CellImage(code, v));
+    }
+    for (const char* name : {"X", "!", "!1", "!2", "<", ">", "<2", ">2"}) add(name);
+    return facts;
+}
+
 void TMaps::SetActive(uint16_t index) {
+    TLibraryRandom random;
+    SetActiveWith(index, random);
+}
+
+void TMaps::SetActiveWith(uint16_t index, TRandomSource& random) {
     if (index >= Maps.size()) {
         Log->Warning("Invalid map number! (" + std::to_string(index) + ")", SetActiveSource);
         Log->Warning("Using 0 instead...", SetActiveSource);
         index = 0;
     }
     ClearSprites();
-    for (auto& row : CellFlags)
-        for (auto& flag : row) flag = Flag::Idle;
     if (Maps.empty()) {
         CurrentMap = nullptr;
+        for (auto& row : State.Flags)
+            for (auto& flag : row) flag = Flag::Idle;
         return;
     }
     CurrentMap = Maps[index].get();
     for (int y = 0; y < CurrentMap->Height(); y++)
         for (int x = 0; x < CurrentMap->Width(); x++) CurrentMap->SetTile(x, y, CurrentMap->GetStoredTile(x, y));
+    ActiveLevel.SetCells(*CurrentMap);
+    ActiveLevel.SetFacts(PictureFacts());
+    State.SetActive(ActiveLevel, random);
+    MakeSprites();
+}
 
+// A sprite for every occupied cell, at the frame the state's clock gives.
+void TMaps::MakeSprites() {
     for (int x = 0; x < MAP_COLUMNS; x++)
         for (int y = 0; y < MAP_ROWS; y++) {
-            uint8_t c = Code(x, y);
+            uint8_t c = State.Code(x, y);
             if (c == Cell::Blank || c == Cell::Player) continue;
-            std::string name(1, static_cast<char>(c));
-            size_t at = VariantCounts.find(static_cast<char>(c));
-            // Variant pairs sit at even positions; a count of 0 asks for "c1",
-            // which then draws as a placeholder.
-            if (at != std::string::npos && at % 2 == 0 && at + 1 < VariantCounts.size()) {
-                int k = static_cast<uint8_t>(VariantCounts[at + 1]);
-                name += std::to_string(PWRandom(k) + 1);
-            }
-            TImage* picture = Picture(name);
+            TImage* picture = Picture(TBlockFacts::CellImage(c, State.Variants[y][x]));
             std::unique_ptr<TSprite> sprite;
             int sx = x * CELL_SIZE, sy = y * CELL_SIZE + PLAYFIELD_TOP;
             if (picture->Width() > CELL_SIZE) {
-                // Plasma animates in step; every other block starts at a random
-                // frame, drawn here from our own seeded generator so that a
-                // run can be repeated exactly.
                 sprite = std::make_unique<TSprite>(sx, sy, CELL_SIZE, SPRITE_LOOP, picture);
-                if (c != Cell::Plasma) sprite->CurrentFrame = PWRandom(sprite->FrameCount);
+                sprite->CurrentFrame = State.Clocks[y][x] / (State.CellTiming(x, y).Delay + 1);
             } else {
                 sprite = std::make_unique<TSprite>(sx, sy, picture);
             }
@@ -198,24 +185,31 @@ void TMaps::SetActive(uint16_t index) {
 }
 
 void TMaps::FindPlayer() {
-    PlayerX = 0;
-    PlayerY = 0;
-    if (!CurrentMap) return;
-    for (int x = 0; x < MAP_COLUMNS; x++)
-        for (int y = 0; y < MAP_ROWS; y++)
-            if ((CurrentMap->GetStoredTile(x, y) & 0xFF) == Cell::Player) {
-                PlayerX = x;
-                PlayerY = y;
-                return;
-            }
+    if (!CurrentMap) {
+        PlayerX = PlayerY = 0;
+        return;
+    }
+    ActiveLevel.SetCells(*CurrentMap);
+    State.FindPlayer();
 }
 
 void TMaps::CountDiamonds() {
-    DiamondsLeft = 0;
-    if (!CurrentMap) return;
-    for (int y = 0; y < MAP_ROWS; y++)
-        for (int x = 0; x < MAP_COLUMNS; x++)
-            if ((CurrentMap->GetStoredTile(x, y) & 0xFF) == Cell::Diamond) DiamondsLeft++;
+    if (!CurrentMap) {
+        DiamondsLeft = 0;
+        return;
+    }
+    ActiveLevel.SetCells(*CurrentMap);
+    State.CountDiamonds();
+}
+
+void TMaps::StartMap(int index, unsigned seed, TRulesObserver* observer) {
+    TSeededRandom random(seed);
+    DeathCounter = 0;
+    SetActiveWith(static_cast<uint16_t>(index), random);
+    FindPlayer();
+    CountDiamonds();
+    PlayerImage = "*D";
+    if (DiamondsLeft == 0) State.OpenExit(observer ? observer : this);
 }
 
 void TMaps::Draw() {
@@ -233,6 +227,7 @@ void TMaps::Draw() {
                 }
             }
         }
+    State.Frames++;
 }
 
 void TMaps::ClearSprites() {
@@ -241,9 +236,10 @@ void TMaps::ClearSprites() {
 }
 
 uint8_t TMaps::Code(int x, int y) const {
-    return CurrentMap ? static_cast<uint8_t>(CurrentMap->GetTile(x, y) & 0xFF) : Cell::Blank;
+    if (!CurrentMap || x < 0 || x >= MAP_COLUMNS || y < 0 || y >= MAP_FILE_ROWS) return Cell::Blank;
+    return State.Code(x, y);
 }
 
 void TMaps::SetCode(int x, int y, uint8_t code) {
-    if (CurrentMap && y < MAP_ROWS) CurrentMap->SetTile(x, y, code);
+    if (CurrentMap && TMapState::Inside(x, y)) State.SetCode(x, y, code);
 }

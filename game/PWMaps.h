@@ -1,78 +1,69 @@
-// PWMapsUnit: the loaded map pack and the playing grid of the map in play,
-// with the rules that advance that grid tick by tick.
-//
-// The working layer of CurrentMap holds one cell code per cell (the map
-// characters plus the transient codes below); CellFlags holds the state flag
-// of each cell and CellSprites the sprite that draws it. Row 12 of a map is
-// the floor: the rules read it but never change it.
+// PWMapsUnit: the loaded map pack and the map in play, with the sprites that
+// draw it. The grid itself is the engine's TMapState (State): CellFlags,
+// DeathCounter, PlayerX, PlayerY, DiamondsLeft and PlayerImage are views of
+// it, and the rules operations run the engine's rules on it. The sprites
+// follow the rules through the engine's observer calls: they move with their
+// objects and are made and freed as the rules say.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "MapCells.h"
+#include "MapRunner.h"
+#include "MapState.h"
 #include "Sprite.h"
 #include "TileMap.h"
 
 class TImage;
 class TBlockImages;
 
-constexpr int MAP_COLUMNS = 20;
-constexpr int MAP_ROWS = 12;        // the playfield; row 12 is the floor
-constexpr int MAP_FILE_ROWS = 13;   // rows a map entry must have
-constexpr int CELL_SIZE = 32;
-constexpr int PLAYFIELD_TOP = 48;   // screen y of row 0
+// CellFlags[x][y]: the flags of the state, indexed column first.
+class TCellFlagsView {
+public:
+    explicit TCellFlagsView(TMapState& state) : S(state) {}
+    class TColumn {
+    public:
+        TColumn(TMapState& state, int x) : S(state), X(x) {}
+        uint8_t& operator[](int y) const { return S.Flags[y][X]; }
 
-// Cell codes: the map characters and the codes that exist only during play.
-namespace Cell {
-constexpr uint8_t Blank = ' ';
-constexpr uint8_t Player = '*';
-constexpr uint8_t Diamond = '$';
-constexpr uint8_t Boulder = '@';
-constexpr uint8_t Barrel = '&';
-constexpr uint8_t Balloon = '0';
-constexpr uint8_t Sand = '.';
-constexpr uint8_t Brick = '#';
-constexpr uint8_t Steel = '%';
-constexpr uint8_t Plasma = '=';
-constexpr uint8_t Exit = '!';
-constexpr uint8_t TunnelLeft = '<';
-constexpr uint8_t TunnelRight = '>';
-constexpr uint8_t JustLeft = 0x1F;            // the player's previous cell, blank at the end of the tick
-constexpr uint8_t PlayerInRight = 0xC8;       // a '>' cell with the player inside
-constexpr uint8_t PlayerInLeft = 0xC9;        // a '<' cell with the player inside
-constexpr uint8_t Explosion1 = 0xD8;          // explosion stages D8..DC
-constexpr uint8_t Explosion4 = 0xDB;
-constexpr uint8_t Explosion5 = 0xDC;          // becomes blank
-constexpr uint8_t ExitRequested = 0xE4;       // closed door finishing its animation
-constexpr uint8_t ExitOpening = 0xE5;         // opening animation running
-constexpr uint8_t ExitOpen = 0xF0;            // the player may enter
-}  // namespace Cell
+    private:
+        TMapState& S;
+        int X;
+    };
+    TColumn operator[](int x) const { return TColumn(S, x); }
 
-// Cell flags.
-namespace Flag {
-constexpr uint8_t Idle = 0;
-constexpr uint8_t Rested = 1;   // moved into or exploded this tick; back to 0 at the next tick
-constexpr uint8_t Moved = 4;    // fell, rolled or rose this tick
-constexpr uint8_t Carried = 5;  // lifted by or sunk with a balloon
-constexpr uint8_t FuseLit = 10; // a barrel caught by an explosion ...
-constexpr uint8_t FuseOut = 8;  // ... explodes when its fuse reaches 8
-}  // namespace Flag
-
-// The image name of the player while invisible (in a tunnel or dead).
-inline const std::string NoPlayerImage = "  ";
-
-// The keys held for the player's action of one tick.
-struct TPlayerKeys {
-    bool Up = false, Down = false, Left = false, Right = false;
+private:
+    TMapState& S;
 };
 
-class TMaps {
+// PlayerImage: the image name of the state's facing ("*U" .. "*R", or two blanks).
+class TPlayerImageView {
+public:
+    explicit TPlayerImageView(TMapState& state) : S(state) {}
+    operator const std::string&() const { return FacingImage(S.Facing); }
+    const std::string& str() const { return FacingImage(S.Facing); }
+    TPlayerImageView& operator=(const std::string& image) {
+        S.Facing = FacingOfImage(image);
+        return *this;
+    }
+    TPlayerImageView& operator=(const char* image) { return *this = std::string(image); }
+    bool operator==(const std::string& image) const { return str() == image; }
+    bool operator==(const char* image) const { return str() == image; }
+    friend std::ostream& operator<<(std::ostream& out, const TPlayerImageView& v) { return out << '"' << v.str() << '"'; }
+
+private:
+    TMapState& S;
+};
+
+class TMaps : public TMapHost, private TRulesObserver {
 public:
     TMaps();
-    ~TMaps();
+    ~TMaps() override;
     TMaps(const TMaps&) = delete;
     TMaps& operator=(const TMaps&) = delete;
 
@@ -80,7 +71,7 @@ public:
     // Reads a pack file; true on success. A pack without an "info" entry or
     // without a single usable map is refused (false, error entry).
     bool Load(const std::string& fileName);
-    int MapCount() const { return static_cast<int>(Maps.size()); }
+    int MapCount() const override { return static_cast<int>(Maps.size()); }
     std::string MapName(int index) const;
     std::string MapAuthor(int index) const;
     TXMap* Map(int index) const;
@@ -90,11 +81,11 @@ public:
     void CountVariants();
 
     // --- the map in play -------------------------------------------------------
-    // Starts a map: working layer from the stored layer, flags 0, sprites.
+    // Starts a map: the grid from the stored layer, flags 0, sprites.
     void SetActive(uint16_t index);
     void FindPlayer();
     void CountDiamonds();
-    // Draws the playfield cells (not the player).
+    // Draws the playfield cells (not the player); one frame of the animations.
     void Draw();
     void ClearSprites();
 
@@ -109,22 +100,30 @@ public:
     // The player's action of one tick (the play loop calls it before Tick
     // while PlayerImage is not blank); true when the player entered an open exit.
     bool PlayerAction(const TPlayerKeys& keys);
+    // The play loop's whole tick: death count, rested flags, action, Tick.
+    TStepResult PlayTick(const TPlayerKeys& keys);
 
     // The low byte of the working cell; y may be 12 (the floor row).
     uint8_t Code(int x, int y) const;
     void SetCode(int x, int y, uint8_t code);
 
+    // --- the engine's view -------------------------------------------------------
+    void StartMap(int index, unsigned seed, TRulesObserver* observer) override;
+    TMapState& PlayState() override { return State; }
+    TRulesObserver* PictureObserver() override { return this; }
+
     // --- fields ----------------------------------------------------------------
+    TMapState State;  // the map in play
     std::string VariantCounts;  // pairs (character, count byte) for $ @ . & 0
     std::string PackName;
     std::string PackAuthor;
-    uint8_t CellFlags[MAP_COLUMNS][MAP_ROWS] = {};
+    TCellFlagsView CellFlags{State};
     std::unique_ptr<TSprite> CellSprites[MAP_COLUMNS][MAP_ROWS];
-    int32_t DeathCounter = 0;
-    int32_t PlayerX = 0;
-    int32_t PlayerY = 0;
-    int32_t DiamondsLeft = 0;
-    std::string PlayerImage = "*D";
+    int32_t& DeathCounter = State.DeathCounter;
+    int32_t& PlayerX = State.PlayerX;
+    int32_t& PlayerY = State.PlayerY;
+    int32_t& DiamondsLeft = State.DiamondsLeft;
+    TPlayerImageView PlayerImage{State};
 
     // Where the block pictures come from; null means the global BlockImages.
     TBlockImages* Images = nullptr;
@@ -138,14 +137,21 @@ private:
     TImage* Picture(const std::string& name);
     std::unique_ptr<TSprite> NewSprite(int x, int y, uint32_t options, const std::string& imageName);
     void SetSpriteImage(int x, int y, const std::string& imageName);
-    void FreeSprite(int x, int y) { CellSprites[x][y].reset(); }
-    void MoveObject(int fromX, int fromY, int toX, int toY);
-    void Play(const char* name);
-    void CollectDiamond();
-    void PlayerLeavesTunnel(int x, int y, int d);
-    bool Pushable(int x, int y) const;
+    // The facts the engine needs of the block pictures, from Blocks().
+    std::shared_ptr<const TBlockFacts> PictureFacts() const;
+    void SetActiveWith(uint16_t index, TRandomSource& random);
+    void MakeSprites();
+
+    // The rules' observer calls: sounds and sprites.
+    void Effect(TEffect effect) override;
+    void PictureMoved(int fx, int fy, int tx, int ty) override;
+    void PictureRemoved(int x, int y) override;
+    void PictureCreated(int x, int y) override;
+    void PictureChanged(int x, int y) override;
+    void LoopEnded(int x, int y) override;
 
     std::vector<std::unique_ptr<TXMap>> Maps;
+    TLevel ActiveLevel;
     std::unique_ptr<TImage> Placeholder;
 };
 

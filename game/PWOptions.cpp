@@ -2,6 +2,7 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -9,15 +10,18 @@
 #include "Menu.h"
 #include "MusicCollection.h"
 #include "PWConfig.h"
+#include "PWControls.h"
 #include "PWScreens.h"
+#include "PWSettings.h"
 #include "QV_SDL.h"
 #include "WaveCollection.h"
 
 TOptions* Options = nullptr;
 
 namespace {
-// The menu box: 520 x 144 centred on the 640 x 480 screen.
-constexpr int BoxX = 60, BoxY = 168, BoxWidth = 520, BoxHeight = 144;
+// The menu box: 520 pixels wide, as high as the rows shown, centred on the
+// 640 x 480 screen (520 x 144 for four rows).
+constexpr int BoxX = 60, BoxWidth = 520, BoxHeight = 144, RowHeight = 36;
 
 const char* const OptionList = "{0%=0|10%=1|20%=2|30%=3|40%=4|50%=5|60%=6|70%=7|80%=8|90%=9|100%=10}";
 
@@ -40,16 +44,19 @@ TOptions::TOptions() : Menu(std::make_unique<TMenu>()) {
                 "KeyUp=Up|KeyDown=Down|KeyLeft=Left|KeyRight=Right|KeySelect=Return|KeyEscape=Escape");
     Menu->Setup(std::string("ItemExt=\"@OPTIONS\" \"Back=B\" \"%MV%Music volume: ") + OptionList + "\"");
     Menu->Setup(std::string("ItemExt=\"%SV%Effects volume ") + OptionList + "\"");
+    Menu->Setup(ControlItemsSetup());
     const float music = Config ? Config->MusicVolume : 1.0f;
     const float sound = Config ? Config->SoundVolume : 1.0f;
     Menu->SetOptionValue("MV", std::to_string(VolumeStep(music)));
     Menu->SetOptionValue("SV", std::to_string(VolumeStep(sound)));
+    ShowControls(*Menu);
 }
 
 TOptions::~TOptions() = default;
 
 void TOptions::Show() {
     Menu->Finished = false;
+    ShowControls(*Menu);
     Menu->SelectItem("B");
 
     // The screen as it was, at half brightness behind the menu.
@@ -71,12 +78,21 @@ void TOptions::Show() {
             Config->SoundVolume = sound;
             if (WaveCollection) WaveCollection->SetMasterVolume(sound);
         }
-        FillRectangle(BoxX + 1, BoxY + 1, BoxWidth - 2, BoxHeight - 2, 0, 0, 0);
-        FrameRectangle(BoxX, BoxY, BoxWidth, BoxHeight, 112, 112, 112);
-        Menu->Draw();
-        Flip();
-        PumpEvents();
-        ScreenFrameDone();
+        ApplyControlOptions(*Menu);
+        const auto drawFrame = [this] {
+            // The box grows with the rows of the level shown.
+            const int height = std::max(BoxHeight, static_cast<int>(Menu->ShownItems.size()) * RowHeight);
+            Menu->Top = 240 - height / 2;
+            Menu->Bottom = Menu->Top + height - 1;
+            FillRectangle(BoxX + 1, Menu->Top + 1, BoxWidth - 2, height - 2, 0, 0, 0);
+            FrameRectangle(BoxX, Menu->Top, BoxWidth, height, 112, 112, 112);
+            Menu->Draw();
+            Flip();
+            PumpEvents();
+            ScreenFrameDone();
+        };
+        drawFrame();
+        if (ChooseControlItem(*Menu, drawFrame)) continue;
         if (Menu->Finished) {
             const std::string id = Menu->SelectedID();
             // Selecting a volume item does not leave the screen.
@@ -89,4 +105,6 @@ void TOptions::Show() {
 
     SDL_SetAlpha(backdrop->Surface, SDL_SRCALPHA | SDL_RLEACCEL | SDL_HWACCEL, 255);
     DrawImage(0, 0, backdrop.get());
+    StoreControls();
+    SaveSettings();
 }

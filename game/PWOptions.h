@@ -1,6 +1,7 @@
 // PWOptionsUnit: the options screen, a menu over the dimmed current screen
-// that sets the music and sound-effect volumes (heard at once). F12 opens it
-// from every screen of the game.
+// that sets the music and sound-effect volumes (heard at once) and the
+// controls (window size, key taps, keys; PWControls.h), which are saved to
+// the settings file when it closes. F12 opens it from every screen of the game.
 #pragma once
 
 #include <memory>

@@ -4,6 +4,7 @@
 
 #include "FontCollection.h"
 #include "Logger.h"
+#include "PWControls.h"
 #include "PWMaps.h"
 #include "PWScreens.h"
 #include "Playlist.h"
@@ -62,25 +63,11 @@ void TPlay1Map::StartMap() {
 void TPlay1Map::RunTick() {
     Ticks++;
     DrawDiamonds();
-    if (Maps->DeathCounter > 0) {
-        // Dying: the hero is gone and the keys do nothing until the restart.
-        Maps->DeathCounter++;
-        ClearKeyStates();
-        Maps->PlayerImage = NoPlayerImage;
-    }
-    for (auto& column : Maps->CellFlags)
-        for (auto& flag : column)
-            if (flag == Flag::Rested) flag = Flag::Idle;
-    if (Maps->PlayerImage != NoPlayerImage) {
-        TPlayerKeys keys;
-        keys.Up = Held(SDLK_UP);
-        keys.Down = Held(SDLK_DOWN);
-        keys.Left = Held(SDLK_LEFT);
-        keys.Right = Held(SDLK_RIGHT);
-        if (Maps->PlayerAction(keys)) Completed = true;
-    }
+    // Dying: the hero is gone and the keys do nothing until the restart.
+    if (Maps->DeathCounter > 0) ClearKeyStates();
+    const TPlayerKeys keys = TickKeys();
     FrameCounter = 7;
-    Maps->Tick();
+    if (Maps->PlayTick(keys).Completed) Completed = true;
 }
 
 bool TPlay1Map::Play() {
@@ -115,9 +102,10 @@ bool TPlay1Map::Play() {
                 ShowOptionsScreen();
                 ClearKeyStates();
             }
-            if (Held(SDLK_F10) || Held(SDLK_ESCAPE) || Completed || Maps->DeathCounter > 16) break;
+            if (ActionHeld(TAction::Leave) || ActionHeld(TAction::Restart) || Completed || Maps->DeathCounter > 16)
+                break;
         }
-        if (!Held(SDLK_F10) && !Completed) continue;  // Escape or a death: the map starts over
+        if (!ActionHeld(TAction::Leave) && !Completed) continue;  // Restart or a death: the map starts over
         if (Completed) {
             StopSong(Song);
             Song = PlayListSong("MapEnd", 0);

@@ -13,6 +13,7 @@
 #include "PWConfig.h"
 #include "PWKeyScript.h"
 #include "PWMain.h"
+#include "PWSettings.h"
 #include "Parameters.h"
 #include "PlayerReg.h"
 #include "Playlist.h"
@@ -74,9 +75,10 @@ int main(int argc, char** argv) {
     units.Add("XMapUnit", "1.89");
     units.Add("vcc_Menu", "2.11c");
     units.StartAll();
-    // The configuration reads Pebblewick.cfg; the player registry store comes
+    // The configuration reads Pebblewick.cfg, the settings Pebblewick.settings; the player registry store comes
     // last and opens Pebblewick.vmu.
     ConfigUnitStart();
+    SettingsUnitStart();
     TUnitSequence registry;
     PlayerRegFileName = RegistryFileName;
     registry.Add("PlayerRegistryUnit", "3.03", PlayerRegistryUnitStart, PlayerRegistryUnitEnd);
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
     StopKeyScript();
 
     registry.EndAll();
+    SettingsUnitEnd();
     ConfigUnitEnd();
     units.EndAll();
     LoggerUnitEnd();

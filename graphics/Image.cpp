@@ -32,16 +32,6 @@ SDL_Surface* NewSurface(int width, int height) {
     return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, ImageDepth, 0, 0, 0, 0);
 }
 
-// A number as the frame ranges take it: the whole text, else -1.
-int32_t RangeNumber(const std::string& text) {
-    int32_t v = -1;
-    const char* b = text.data();
-    const char* e = b + text.size();
-    auto [p, ec] = std::from_chars(b, e, v);
-    if (ec != std::errc() || p != e || text.empty()) return -1;
-    return v;
-}
-
 uint32_t ReadPixel(const SDL_Surface* s, int x, int y) {
     const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch +
                        static_cast<size_t>(x) * s->format->BytesPerPixel;
@@ -84,31 +74,6 @@ private:
 };
 
 }  // namespace
-
-TFrameList ExtractFrameRanges(std::string& spec) {
-    TFrameList list;
-    for (;;) {
-        const size_t open = spec.find('[');
-        if (open == std::string::npos) break;
-        const size_t close = spec.find(']', open + 1);
-        if (close == std::string::npos) break;
-        const std::string text = spec.substr(open + 1, close - open - 1);
-        spec.erase(open, close - open + 1);
-        TFrameCut cut;
-        const size_t dots = text.find("..");
-        if (dots != std::string::npos) {
-            cut.First = RangeNumber(text.substr(0, dots));
-            cut.Last = RangeNumber(text.substr(dots + 2));
-        } else {
-            cut.First = cut.Last = RangeNumber(text);
-        }
-        // A first frame that is not a number (or negative) names no frame.
-        if (cut.First < 0) continue;
-        if (cut.Last < cut.First) cut.Last = cut.First;
-        list.push_back(cut);
-    }
-    return list;
-}
 
 // ---------------------------------------------------------------------------
 
@@ -205,38 +170,26 @@ void TImage::TakeRawPicture(const TRawPicture& picture) {
 }
 
 void TImage::SetAnimationFields(const TRawPicture& picture) {
-    Animated = RandomStart = Looped = Stopped = ColorKeyed = false;
-    FrameCount = Delay = Pause = StartFrame = 0;
-    if (picture.Kind != 1 && picture.Kind != 2) return;
-    const uint8_t flags = picture.InfoByte(1);
-    Looped = (flags & 0x10) != 0;
-    RandomStart = (flags & 0x20) != 0;
-    ColorKeyed = (flags & 0x40) != 0;
-    Stopped = (flags & 0x80) != 0;
-    FrameCount = picture.AnimationFrames();
-    if (picture.Kind == 2) {
-        Delay = picture.InfoByte(2);
-        Pause = picture.InfoByte(3);
-    }
-    // Frames narrower than a pixel cannot be drawn: such a strip counts as one picture.
-    if (FrameCount > Width()) {
-        Log->Warning("More frames than pixel columns! (" + std::to_string(FrameCount) + ")", kCreate);
-        FrameCount = 0;
-    }
-    Animated = FrameCount > 0;
+    const TAnimationFields a = picture.AnimationFields(Width());
+    if (a.TooManyFrames)
+        Log->Warning("More frames than pixel columns! (" + std::to_string(picture.AnimationFrames()) + ")", kCreate);
+    Animated = a.Animated;
+    RandomStart = a.RandomStart;
+    Looped = a.Looped;
+    Stopped = a.Stopped;
+    ColorKeyed = a.ColorKeyed;
+    FrameCount = a.FrameCount;
+    Delay = a.Delay;
+    Pause = a.Pause;
+    StartFrame = 0;
     if (ColorKeyed && Surface) SDL_SetColorKey(Surface, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
 }
 
 void TImage::LoadFromSpecification(const std::string& specification) {
     Log->Debug("LoadImage(" + specification + ")", kCreate);
-    std::string spec = specification;
-    const TFrameList ranges = ExtractFrameRanges(spec);
-    std::string name = spec, commands;
-    const size_t colon = spec.find(':');
-    if (colon != std::string::npos && colon > 1) {  // "C:pic.tga" is a drive, not a command text
-        name = spec.substr(0, colon);
-        commands = spec.substr(colon + 1);
-    }
+    std::string name, commands;
+    TFrameList ranges;
+    SplitPictureSpecification(specification, name, commands, ranges);
     Log->Debug("Before loading...", kCreate);
     TRawPicture raw;
     raw.ReadFile(name);
@@ -269,9 +222,8 @@ void TImage::LoadFromSpecification(const std::string& specification) {
 void TImage::ClipToFrames(const TFrameList& ranges) {
     const int fw = Width() / FrameCount;
     const int h = Height();
-    int64_t n = 0;
-    for (const TFrameCut& c : ranges) n += int64_t(c.Last) - c.First + 1;
-    if (n * fw > 16383) {
+    const int64_t n = FramesIn(ranges);
+    if (!FrameCutFits(ranges, fw)) {
         Log->Warning("Too many frames to cut! (" + std::to_string(n) + ")", kCreate);
         return;
     }

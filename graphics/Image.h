@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "RawPicture.h"
+
 class TRawPicture;
 class TStream;
 
@@ -23,17 +25,6 @@ public:
 // Bits per pixel of every surface an image creates: 24 at start, then the
 // screen depth once the video mode is set.
 extern int ImageDepth;
-
-struct TFrameCut {
-    int32_t First = 0;  // both inclusive, counted from 0
-    int32_t Last = 0;
-};
-using TFrameList = std::vector<TFrameCut>;
-
-// Parses the "[a..b]" frame ranges out of a file specification; the
-// specification is left without them. Ranges whose first frame is not a
-// number (or below 0) are dropped; a last below first becomes first.
-TFrameList ExtractFrameRanges(std::string& specification);
 
 class TImage {
 public:

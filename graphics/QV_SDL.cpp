@@ -1,5 +1,6 @@
 #include "QV_SDL.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,6 +44,15 @@ bool MouseDown = false;
 SDL_Event CurrentEvent;
 TEventHandlers EventHandlers;
 
+uint8_t KeyTaps[KEY_STATE_COUNT];
+uint8_t PadHeld[KEY_STATE_COUNT];
+
+int ScaleRequest = 1;
+int PictureScale = 1;
+int PictureX = 0, PictureY = 0;
+bool FullScreenMode = false;
+int DesktopWidth = 0, DesktopHeight = 0;
+
 namespace {
 const char* const kInit = "QV_SDL, Initialize";
 
@@ -50,6 +60,131 @@ const char* const kInit = "QV_SDL, Initialize";
 void Halt(int code) { VideoHalt(code); }
 
 uint8_t NextIndex(uint8_t i) { return static_cast<uint8_t>(i >= KEY_BUFFER_SLOTS - 1 ? 0 : i + 1); }
+
+// Height kept free of the window for its title bar and the desktop's panels.
+constexpr int DesktopBand = 64;
+// The flags the screen mode was last set with (for a change of window scale).
+uint32_t ModeFlags = 0;
+
+// Which parts of a game controller hold each key now (not cleared with the
+// key states, so a control still held after a clear does not act again).
+uint8_t PadParts[KEY_STATE_COUNT];
+constexpr uint8_t PadButtons = 1, PadHat = 2, PadStick = 4;
+// The stick must be pushed past half way to count as a direction.
+constexpr int StickDeadZone = 16384;
+
+// Environment for SDL that must be in place before SDL_Init; a value the
+// user has set stays. The renderer in software and the plain framebuffer
+// keep presenting cheap on machines without a GPU (where an OpenGL renderer
+// runs in software at many times the cost); the layer scales by itself, so
+// SDL only ever copies pixels 1:1. Game controllers come as joysticks.
+void PrepareSdlEnvironment() {
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
+}
+
+void OpenGamepads() {
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickOpen(i)) {
+            const char* name = SDL_JoystickName(i);
+            Log->Status(std::string("Game controller: ") + (name ? name : "?"), kInit);
+        }
+    SDL_JoystickEventState(SDL_ENABLE);
+}
+
+// A key going down: held, tapped, and typed as a character when it is one.
+void PressKey(int sym, bool shift, uint8_t tap) {
+    if (sym < 0 || sym >= KEY_STATE_COUNT) return;
+    KeyStates[sym] = 1;
+    KeyTaps[sym] |= tap;
+    if (sym >= 97 && sym <= 122) BufferKey(static_cast<uint8_t>(shift ? sym - 32 : sym));
+    else if (sym < 127) BufferKey(static_cast<uint8_t>(sym));
+}
+
+void PadSet(int key, uint8_t part, bool down) {
+    const uint8_t before = PadParts[key];
+    PadParts[key] = down ? static_cast<uint8_t>(before | part) : static_cast<uint8_t>(before & ~part);
+    if (!before && PadParts[key]) {
+        PadHeld[key] = 1;
+        PressKey(key, false, TAP_PAD);
+    } else if (before && !PadParts[key]) {
+        PadHeld[key] = 0;
+        KeyStates[key] = 0;
+    }
+}
+
+// Buttons in the game controller layout: A, B, X, Y, Back, Guide, Start, the
+// two stick buttons, the two shoulders, then the d-pad up, down, left, right.
+// Back stands for F10 (leave a map).
+int PadButtonKey(int button) {
+    switch (button) {
+        case 0: return SDLK_RETURN;
+        case 1: return SDLK_ESCAPE;
+        case 4: return SDLK_F10;
+        case 6: return SDLK_F12;
+        case 11: return SDLK_UP;
+        case 12: return SDLK_DOWN;
+        case 13: return SDLK_LEFT;
+        case 14: return SDLK_RIGHT;
+        default: return -1;
+    }
+}
+
+// Joystick events become key states; true when the event was one of them.
+bool PadEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP: {
+            const int key = PadButtonKey(e.jbutton.button);
+            if (key >= 0) PadSet(key, PadButtons, e.type == SDL_JOYBUTTONDOWN);
+            return true;
+        }
+        case SDL_JOYHATMOTION:
+            if (e.jhat.hat == 0) {
+                PadSet(SDLK_UP, PadHat, (e.jhat.value & SDL_HAT_UP) != 0);
+                PadSet(SDLK_DOWN, PadHat, (e.jhat.value & SDL_HAT_DOWN) != 0);
+                PadSet(SDLK_LEFT, PadHat, (e.jhat.value & SDL_HAT_LEFT) != 0);
+                PadSet(SDLK_RIGHT, PadHat, (e.jhat.value & SDL_HAT_RIGHT) != 0);
+            }
+            return true;
+        case SDL_JOYAXISMOTION:
+            if (e.jaxis.axis == 0) {
+                PadSet(SDLK_LEFT, PadStick, e.jaxis.value < -StickDeadZone);
+                PadSet(SDLK_RIGHT, PadStick, e.jaxis.value > StickDeadZone);
+            } else if (e.jaxis.axis == 1) {
+                PadSet(SDLK_UP, PadStick, e.jaxis.value < -StickDeadZone);
+                PadSet(SDLK_DOWN, PadStick, e.jaxis.value > StickDeadZone);
+            }
+            return true;
+        default: return false;
+    }
+}
+
+// The size of the screen mode for a width x height picture, and where the
+// picture lies on it (PictureScale, PictureX, PictureY).
+void ChooseMode(int width, int height, bool fullScreen, int& modeWidth, int& modeHeight) {
+    PictureScale = 1;
+    PictureX = PictureY = 0;
+    modeWidth = width;
+    modeHeight = height;
+    if (fullScreen) {
+        // The desktop's own resolution: no mode change, whatever modes exist.
+        if (DesktopWidth >= width && DesktopHeight >= height) {
+            modeWidth = DesktopWidth;
+            modeHeight = DesktopHeight;
+        }
+        PictureScale = FullScreenScale(modeWidth, modeHeight, width, height);
+        PictureX = (modeWidth - width * PictureScale) / 2;
+        PictureY = (modeHeight - height * PictureScale) / 2;
+        return;
+    }
+    PictureScale = ScaleRequest >= 1 ? std::min(ScaleRequest, MAX_WINDOW_SCALE)
+                                     : AutoWindowScale(DesktopWidth, DesktopHeight, width, height);
+    modeWidth = width * PictureScale;
+    modeHeight = height * PictureScale;
+}
 }  // namespace
 
 void QV_SDLUnitStart() {
@@ -66,6 +201,14 @@ void QV_SDLUnitStart() {
     MouseDown = false;
     std::memset(&CurrentEvent, 0, sizeof CurrentEvent);
     EventHandlers.clear();
+    std::memset(KeyTaps, 0, sizeof KeyTaps);
+    std::memset(PadHeld, 0, sizeof PadHeld);
+    std::memset(PadParts, 0, sizeof PadParts);
+    ScaleRequest = 1;
+    PictureScale = 1;
+    PictureX = PictureY = 0;
+    FullScreenMode = false;
+    DesktopWidth = DesktopHeight = 0;
 }
 
 void QV_SDLUnitEnd() { EventHandlers.clear(); }
@@ -76,19 +219,40 @@ void QV_SDLUnitEnd() { EventHandlers.clear(); }
 void Initialize(uint16_t width, uint16_t height, uint16_t bpp, uint32_t flags) {
     Mode2x2 = (flags & VIDEO_2X2) != 0;
     flags &= ~VIDEO_2X2;
+    PrepareSdlEnvironment();
     if (SDL_Init(SDL_INIT_VIDEO) == -1) {
         Log->Error(std::string("Could not initialize SDL : ") + SDL_GetError(), kInit);
         SDL_Quit();
         Halt(1);
         return;
     }
+    if (DesktopWidth <= 0 || DesktopHeight <= 0) {
+        // Before the first mode is set, SDL reports the desktop's size.
+        if (const SDL_VideoInfo* info = SDL_GetVideoInfo()) {
+            DesktopWidth = info->current_w;
+            DesktopHeight = info->current_h;
+        }
+    }
     ScreenWidth = width;
     ScreenHeight = height;
-    if (BackSurfaceInUse) ScreenSurface = SDL_SetVideoMode(width, height, bpp, flags);
-    else ScreenSurface = SDL_SetVideoMode(width, height, bpp, flags | SDL_HWSURFACE | SDL_DOUBLEBUF);
+    FullScreenMode = (flags & SDL_FULLSCREEN) != 0;
+    int modeWidth = width, modeHeight = height;
+    if (BackSurfaceInUse && !Mode2x2) ChooseMode(width, height, FullScreenMode, modeWidth, modeHeight);
+    else PictureScale = 1, PictureX = PictureY = 0;
+    ModeFlags = BackSurfaceInUse ? flags : flags | SDL_HWSURFACE | SDL_DOUBLEBUF;
+    ScreenSurface = SDL_SetVideoMode(modeWidth, modeHeight, bpp, ModeFlags);
+    if (!ScreenSurface && PictureScale > 1 && !FullScreenMode) {
+        Log->Warning("No " + std::to_string(modeWidth) + "x" + std::to_string(modeHeight) +
+                         " window; the picture is shown unscaled.",
+                     kInit);
+        PictureScale = 1;
+        modeWidth = width;
+        modeHeight = height;
+        ScreenSurface = SDL_SetVideoMode(modeWidth, modeHeight, bpp, ModeFlags);
+    }
     if (!ScreenSurface) {
-        Log->Error("Couldn't set " + std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(bpp) +
-                       " video mode : " + SDL_GetError(),
+        Log->Error("Couldn't set " + std::to_string(modeWidth) + "x" + std::to_string(modeHeight) + "x" +
+                       std::to_string(bpp) + " video mode : " + SDL_GetError(),
                    kInit);
         SDL_Quit();
         Halt(1);
@@ -117,8 +281,51 @@ void Initialize(uint16_t width, uint16_t height, uint16_t bpp, uint32_t flags) {
     }
     ScreenBPP = bpp;
     SDL_WM_SetCaption("QVANTOR SDL Application", nullptr);
+    OpenGamepads();
     FramesFlipped = 0;
     SpareTimeTotal = 0;
+}
+
+int AutoWindowScale(int desktopWidth, int desktopHeight, int width, int height) {
+    if (desktopWidth <= 0 || desktopHeight <= 0 || width <= 0 || height <= 0) return 1;
+    int scale = MAX_WINDOW_SCALE;
+    while (scale > 1 && (width * scale > desktopWidth || height * scale > desktopHeight - DesktopBand)) --scale;
+    return scale;
+}
+
+int FullScreenScale(int screenWidth, int screenHeight, int width, int height) {
+    if (width <= 0 || height <= 0) return 1;
+    return std::max(1, std::min(screenWidth / width, screenHeight / height));
+}
+
+void SetWindowScale(int request) {
+    ScaleRequest = request;
+    if (!ScreenSurface || !BackSurfaceInUse || Mode2x2 || FullScreenMode) return;
+    const int oldScale = PictureScale;
+    int w, h;
+    ChooseMode(static_cast<int>(ScreenWidth), static_cast<int>(ScreenHeight), false, w, h);
+    if (PictureScale == oldScale) return;
+    SDL_Surface* surface = SDL_SetVideoMode(w, h, static_cast<int>(ScreenBPP), ModeFlags);
+    if (!surface) {
+        Log->Warning("No " + std::to_string(w) + "x" + std::to_string(h) + " window: " + SDL_GetError(),
+                     "QV_SDL, SetWindowScale");
+        PictureScale = oldScale;
+        surface = SDL_SetVideoMode(static_cast<int>(ScreenWidth) * oldScale, static_cast<int>(ScreenHeight) * oldScale,
+                                   static_cast<int>(ScreenBPP), ModeFlags);
+        if (!surface) {
+            Log->Error(std::string("Couldn't set the video mode again: ") + SDL_GetError(), "QV_SDL, SetWindowScale");
+            Halt(1);
+            return;
+        }
+    }
+    ScreenSurface = surface;
+    ScreenImage->SetSurface(surface, false);
+}
+
+void WindowToPicture(int& x, int& y) {
+    const int s = PictureScale > 0 ? PictureScale : 1;
+    x = std::clamp((x - PictureX) / s, 0, std::max(0, static_cast<int>(ScreenWidth) - 1));
+    y = std::clamp((y - PictureY) / s, 0, std::max(0, static_cast<int>(ScreenHeight) - 1));
 }
 
 void InitVideo(uint16_t width, uint16_t height, uint16_t bpp, uint32_t flags) {
@@ -158,8 +365,12 @@ void Flip() {
     if (BackSurfaceInUse && BackSurface && ScreenSurface) {
         if (Mode2x2) {
             Zoom2x2(BackSurface, ScreenSurface);
-        } else if (SDL_UpperBlit(BackSurface, nullptr, ScreenSurface, nullptr) != 0) {
-            Log->Warning("Flip Blit failed...", "QV_SDL, Flip");
+        } else if (PictureScale > 1) {
+            ZoomBy(BackSurface, ScreenSurface, PictureScale, PictureX, PictureY);
+        } else {
+            SDL_Rect at{static_cast<Sint16>(PictureX), static_cast<Sint16>(PictureY), 0, 0};
+            if (SDL_UpperBlit(BackSurface, nullptr, ScreenSurface, &at) != 0)
+                Log->Warning("Flip Blit failed...", "QV_SDL, Flip");
         }
     }
     SpareTimeTotal += FrameTimeLeft();
@@ -189,6 +400,21 @@ void BufferKey(uint8_t c) {
 
 void PumpEvents() {
     while (SDL_PollEvent(&CurrentEvent) > 0) {
+        // Mouse positions arrive in window pixels; everyone sees them in
+        // drawing-target pixels.
+        if (PictureScale != 1 || PictureX != 0 || PictureY != 0) {
+            if (CurrentEvent.type == SDL_MOUSEMOTION) {
+                int x = CurrentEvent.motion.x, y = CurrentEvent.motion.y;
+                WindowToPicture(x, y);
+                CurrentEvent.motion.x = static_cast<Uint16>(x);
+                CurrentEvent.motion.y = static_cast<Uint16>(y);
+            } else if (CurrentEvent.type == SDL_MOUSEBUTTONDOWN || CurrentEvent.type == SDL_MOUSEBUTTONUP) {
+                int x = CurrentEvent.button.x, y = CurrentEvent.button.y;
+                WindowToPicture(x, y);
+                CurrentEvent.button.x = static_cast<Uint16>(x);
+                CurrentEvent.button.y = static_cast<Uint16>(y);
+            }
+        }
         bool handled = false;
         // By index, so that a handler may register another one while it runs.
         for (size_t i = 0; i < EventHandlers.size() && !handled; ++i) {
@@ -196,18 +422,12 @@ void PumpEvents() {
             handled = h && h(&CurrentEvent, Mode2x2);
         }
         if (handled) continue;
+        if (PadEvent(CurrentEvent)) continue;
         switch (CurrentEvent.type) {
-            case SDL_KEYDOWN: {
-                const int sym = CurrentEvent.key.keysym.sym;
-                if (sym >= 0 && sym < KEY_STATE_COUNT) KeyStates[sym] = 1;
-                if (sym >= 97 && sym <= 122) {
-                    const bool shift = (CurrentEvent.key.keysym.mod & (KMOD_LSHIFT | KMOD_RSHIFT)) != 0;
-                    BufferKey(static_cast<uint8_t>(shift ? sym - 32 : sym));
-                } else if (sym >= 0 && sym < 127) {
-                    BufferKey(static_cast<uint8_t>(sym));
-                }
+            case SDL_KEYDOWN:
+                PressKey(CurrentEvent.key.keysym.sym, (CurrentEvent.key.keysym.mod & (KMOD_LSHIFT | KMOD_RSHIFT)) != 0,
+                         TAP_KEYBOARD);
                 break;
-            }
             case SDL_KEYUP: {
                 const int sym = CurrentEvent.key.keysym.sym;
                 if (sym >= 0 && sym < KEY_STATE_COUNT) KeyStates[sym] = 0;
@@ -242,7 +462,18 @@ uint8_t ReadKey(bool wait) {
 }
 
 void ClearKeyBuffer() { KeyWriteIndex = KeyReadIndex = 0; }
-void ClearKeyStates() { std::memset(KeyStates, 0, sizeof KeyStates); }
+void ClearKeyStates() {
+    std::memset(KeyStates, 0, sizeof KeyStates);
+    std::memset(KeyTaps, 0, sizeof KeyTaps);
+    std::memset(PadHeld, 0, sizeof PadHeld);
+}
+
+uint8_t TakeKeyTap(int key) {
+    if (key < 0 || key >= KEY_STATE_COUNT) return 0;
+    const uint8_t tap = KeyTaps[key];
+    KeyTaps[key] = 0;
+    return tap;
+}
 void AddEventHandler(TEventHandlerProc handler) { EventHandlers.push_back(std::move(handler)); }
 
 // ---------------------------------------------------------------------------
@@ -317,9 +548,11 @@ std::unique_ptr<TMemoryStream> ImageToGreyMap(const TImage* image) {
     return stream;
 }
 
-void Zoom2x2(SDL_Surface* source, SDL_Surface* destination) {
-    if (!source || !destination) return;
-    if (destination->w < 2 * source->w || destination->h < 2 * source->h) return;
+void Zoom2x2(SDL_Surface* source, SDL_Surface* destination) { ZoomBy(source, destination, 2, 0, 0); }
+
+void ZoomBy(SDL_Surface* source, SDL_Surface* destination, int factor, int x0, int y0) {
+    if (!source || !destination || factor < 1 || x0 < 0 || y0 < 0) return;
+    if (destination->w < x0 + factor * source->w || destination->h < y0 + factor * source->h) return;
     const bool lockSource = SDL_MUSTLOCK(source), lockDest = SDL_MUSTLOCK(destination);
     if (lockSource && SDL_LockSurface(source) != 0) return;
     if (lockDest && SDL_LockSurface(destination) != 0) {
@@ -328,19 +561,23 @@ void Zoom2x2(SDL_Surface* source, SDL_Surface* destination) {
     }
     const int bpp = source->format->BytesPerPixel;
     if (bpp >= 1 && bpp <= 4 && destination->format->BytesPerPixel == bpp) {
+        const size_t rowBytes = static_cast<size_t>(source->w) * factor * bpp;
         for (int y = 0; y < source->h; ++y) {
             const uint8_t* src = static_cast<const uint8_t*>(source->pixels) + static_cast<size_t>(y) * source->pitch;
-            uint8_t* d0 = static_cast<uint8_t*>(destination->pixels) + static_cast<size_t>(2 * y) * destination->pitch;
-            uint8_t* d1 = d0 + destination->pitch;
-            for (int x = 0; x < source->w; ++x) {
-                const uint8_t* s = src + x * bpp;
-                uint8_t* a = d0 + 2 * x * bpp;
-                uint8_t* b = d1 + 2 * x * bpp;
-                std::memcpy(a, s, static_cast<size_t>(bpp));
-                std::memcpy(a + bpp, s, static_cast<size_t>(bpp));
-                std::memcpy(b, s, static_cast<size_t>(bpp));
-                std::memcpy(b + bpp, s, static_cast<size_t>(bpp));
+            uint8_t* first = static_cast<uint8_t*>(destination->pixels) +
+                             static_cast<size_t>(y0 + factor * y) * destination->pitch + static_cast<size_t>(x0) * bpp;
+            // One enlarged row, then copies of it for the rest of the block.
+            if (bpp == 4) {
+                const uint32_t* s = reinterpret_cast<const uint32_t*>(src);
+                uint32_t* d = reinterpret_cast<uint32_t*>(first);
+                for (int x = 0; x < source->w; ++x)
+                    for (int k = 0; k < factor; ++k) *d++ = s[x];
+            } else {
+                uint8_t* d = first;
+                for (int x = 0; x < source->w; ++x)
+                    for (int k = 0; k < factor; ++k, d += bpp) std::memcpy(d, src + x * bpp, static_cast<size_t>(bpp));
             }
+            for (int k = 1; k < factor; ++k) std::memcpy(first + static_cast<size_t>(k) * destination->pitch, first, rowBytes);
         }
     }
     if (lockDest) SDL_UnlockSurface(destination);

@@ -4,6 +4,16 @@
 // All drawing happens on the "drawing target": BackImage when a back surface
 // is in use, ScreenImage otherwise. Flip copies the back surface to the screen
 // once per frame and paces the frames by sleeping.
+//
+// Scaling: with a back surface, the window shows the picture enlarged by a
+// whole factor with sharp pixels (each pixel a square block), and full screen
+// uses the desktop's own resolution with the picture at the largest whole
+// factor, centred on black (never a mode change). The layer does the
+// enlarging itself in Flip, so SDL only ever presents a picture at 1:1.
+//
+// Game controllers act as keys, so every screen gets them: the d-pad and the
+// left stick as the arrow keys, A as Return, B as Escape, Start as F12 and
+// Back as F10.
 #pragma once
 
 #include <SDL/SDL.h>
@@ -65,6 +75,42 @@ extern bool MouseDown;           // between a button press and the next release
 extern SDL_Event CurrentEvent;
 extern TEventHandlers EventHandlers;
 
+// Taps: a key's entry is set when the key goes down (TAP_KEYBOARD for the
+// keyboard, TAP_PAD for a game controller) and stays set after the key is
+// released, until it is taken (TakeKeyTap) or the key states are cleared.
+// So a key pressed and released between two looks at the keys is not lost.
+constexpr uint8_t TAP_KEYBOARD = 1, TAP_PAD = 2;
+extern uint8_t KeyTaps[KEY_STATE_COUNT];
+// Non-zero while a game controller holds the key (one bit per part of the
+// controller: buttons, hat, stick).
+extern uint8_t PadHeld[KEY_STATE_COUNT];
+// Held now, or tapped since its tap was last taken.
+inline bool KeyHeldOrTapped(int key) { return KeyStates[key] != 0 || KeyTaps[key] != 0; }
+// The key's tap bits; the tap is gone afterwards.
+uint8_t TakeKeyTap(int key);
+
+// Window scale. ScaleRequest (SCALE_AUTO, else 1..MAX_WINDOW_SCALE; 1 until
+// the program asks for another) is read by Initialize; the layer then shows the picture at PictureScale with its
+// top-left corner at (PictureX, PictureY) of ScreenSurface.
+constexpr int MAX_WINDOW_SCALE = 4;
+constexpr int SCALE_AUTO = 0;
+extern int ScaleRequest;
+extern int PictureScale;
+extern int PictureX, PictureY;
+extern bool FullScreenMode;
+extern int DesktopWidth, DesktopHeight;  // as SDL reported it before the first mode was set
+// The largest whole factor (1..MAX_WINDOW_SCALE) at which a window showing a
+// width x height picture fits the desktop's usable area (the desktop less a
+// band for the title bar and panels); 1 when the desktop is unknown.
+int AutoWindowScale(int desktopWidth, int desktopHeight, int width, int height);
+// The largest whole factor at which the picture fits the screen (at least 1).
+int FullScreenScale(int screenWidth, int screenHeight, int width, int height);
+// Changes the window's scale while the game runs (or SCALE_AUTO); in full
+// screen the request is kept for the next windowed start.
+void SetWindowScale(int request);
+// A window position mapped back to the drawing target, clamped to it.
+void WindowToPicture(int& x, int& y);
+
 // --- start and end of the module --------------------------------------------
 void QV_SDLUnitStart();  // resets the module state
 void QV_SDLUnitEnd();    // clears the handlers
@@ -118,3 +164,6 @@ std::unique_ptr<TMemoryStream> ImageToGreyMap(const TImage* image);
 // Copies every source pixel to a 2 x 2 block of the destination; nothing when a
 // surface is missing or the destination is too small.
 void Zoom2x2(SDL_Surface* source, SDL_Surface* destination);
+// The same for any whole factor, with the enlarged picture's top-left corner
+// at (x, y) of the destination; nothing when it does not fit.
+void ZoomBy(SDL_Surface* source, SDL_Surface* destination, int factor, int x, int y);

@@ -1,6 +1,7 @@
 #include "RawPicture.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +174,86 @@ bool TRawPicture::Allocate(int32_t width, int32_t height) {
 uint8_t TRawPicture::InfoByte(int index) const {
     return (index < 0 || index >= static_cast<int>(Info.size())) ? 0 : Info[static_cast<size_t>(index)];
 }
+
+TAnimationFields TRawPicture::AnimationFields(int32_t width) const {
+    TAnimationFields a;
+    if (Kind != RAW_KIND_ANIMATION && Kind != RAW_KIND_ANIMATION_EX) return a;
+    const uint8_t flags = InfoByte(1);
+    a.Looped = (flags & 0x10) != 0;
+    a.RandomStart = (flags & 0x20) != 0;
+    a.ColorKeyed = (flags & 0x40) != 0;
+    a.Stopped = (flags & 0x80) != 0;
+    a.FrameCount = AnimationFrames();
+    if (Kind == RAW_KIND_ANIMATION_EX) {
+        a.Delay = InfoByte(2);
+        a.Pause = InfoByte(3);
+    }
+    // Frames narrower than a pixel cannot be drawn: such a strip counts as one picture.
+    if (a.FrameCount > width) {
+        a.TooManyFrames = true;
+        a.FrameCount = 0;
+    }
+    a.Animated = a.FrameCount > 0;
+    return a;
+}
+
+namespace {
+// A number as the frame ranges take it: the whole text, else -1.
+int32_t RangeNumber(const std::string& text) {
+    int32_t v = -1;
+    const char* b = text.data();
+    const char* e = b + text.size();
+    auto [p, ec] = std::from_chars(b, e, v);
+    if (ec != std::errc() || p != e || text.empty()) return -1;
+    return v;
+}
+}  // namespace
+
+TFrameList ExtractFrameRanges(std::string& spec) {
+    TFrameList list;
+    for (;;) {
+        const size_t open = spec.find('[');
+        if (open == std::string::npos) break;
+        const size_t close = spec.find(']', open + 1);
+        if (close == std::string::npos) break;
+        const std::string text = spec.substr(open + 1, close - open - 1);
+        spec.erase(open, close - open + 1);
+        TFrameCut cut;
+        const size_t dots = text.find("..");
+        if (dots != std::string::npos) {
+            cut.First = RangeNumber(text.substr(0, dots));
+            cut.Last = RangeNumber(text.substr(dots + 2));
+        } else {
+            cut.First = cut.Last = RangeNumber(text);
+        }
+        // A first frame that is not a number (or negative) names no frame.
+        if (cut.First < 0) continue;
+        if (cut.Last < cut.First) cut.Last = cut.First;
+        list.push_back(cut);
+    }
+    return list;
+}
+
+void SplitPictureSpecification(const std::string& specification, std::string& file, std::string& commands,
+                               TFrameList& ranges) {
+    std::string spec = specification;
+    ranges = ExtractFrameRanges(spec);
+    file = spec;
+    commands.clear();
+    const size_t colon = spec.find(':');
+    if (colon != std::string::npos && colon > 1) {  // "C:pic.tga" is a drive, not a command text
+        file = spec.substr(0, colon);
+        commands = spec.substr(colon + 1);
+    }
+}
+
+int64_t FramesIn(const TFrameList& ranges) {
+    int64_t n = 0;
+    for (const TFrameCut& c : ranges) n += int64_t(c.Last) - c.First + 1;
+    return n;
+}
+
+bool FrameCutFits(const TFrameList& ranges, int frameWidth) { return FramesIn(ranges) * frameWidth <= 16383; }
 
 int32_t TRawPicture::AnimationFrames() const {
     if (Kind != RAW_KIND_ANIMATION && Kind != RAW_KIND_ANIMATION_EX) return 0;

@@ -28,6 +28,32 @@ extern uint8_t GlobalPalette[256][3];
 // The built-in table the global palette starts from.
 extern const uint8_t DefaultPalette[256][3];
 
+struct TFrameCut {
+    int32_t First = 0;  // both inclusive, counted from 0
+    int32_t Last = 0;
+};
+using TFrameList = std::vector<TFrameCut>;
+
+// Parses the "[a..b]" frame ranges out of a file specification; the
+// specification is left without them. Ranges whose first frame is not a
+// number (or below 0) are dropped; a last below first becomes first.
+TFrameList ExtractFrameRanges(std::string& specification);
+// Splits a picture specification "name[frames]...:commands" into the file
+// name, the transformation commands and the frame ranges.
+void SplitPictureSpecification(const std::string& specification, std::string& file, std::string& commands,
+                               TFrameList& ranges);
+// The frames the ranges name, and whether cutting them from frames of the
+// given width stays within the widest picture an image may have.
+int64_t FramesIn(const TFrameList& ranges);
+bool FrameCutFits(const TFrameList& ranges, int frameWidth);
+
+// The animation facts of a picture's header (kinds 1 and 2).
+struct TAnimationFields {
+    bool Animated = false, RandomStart = false, Looped = false, Stopped = false, ColorKeyed = false;
+    bool TooManyFrames = false;  // more frames than pixel columns: counts as one picture
+    int32_t FrameCount = 0, Delay = 0, Pause = 0;
+};
+
 class TRawPicture {
 public:
     TRawPicture() = default;                 // TRawPicture.Create: empty
@@ -65,6 +91,8 @@ public:
     uint8_t InfoByte(int index) const;
     // Frame count from the animation header (kinds 1 and 2), else 0.
     int32_t AnimationFrames() const;
+    // The header's animation facts for a picture of that width.
+    TAnimationFields AnimationFields(int32_t width) const;
 
     // Applies the commands (H V I R r, D doubles), frame by frame when animated.
     void MultiTransform(const std::string& commands);

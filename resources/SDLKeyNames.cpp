@@ -55,3 +55,14 @@ std::string SDLKeyCode(const std::string& name) {
     const auto it = table.find(UpperCase(name));
     return it == table.end() ? std::string() : it->second;
 }
+
+std::string SDLKeyName(int code) {
+    static const std::unordered_map<int, std::string> names = [] {
+        std::unordered_map<int, std::string> n;
+        for (const auto& [name, value] : KeyTable())
+            if (name != "FIRST") n.emplace(std::stoi(value), name);
+        return n;
+    }();
+    const auto it = names.find(code);
+    return it == names.end() ? std::string() : it->second;
+}

@@ -9,3 +9,6 @@ const std::string& SDLKeyNamesText();
 // The code of a key name in decimal (names compared ignoring case), or
 // empty text when there is no such key.
 std::string SDLKeyCode(const std::string& name);
+// The name of a key code (upper case, without "SDLK_"), or empty text when
+// the code has no name.
+std::string SDLKeyName(int code);

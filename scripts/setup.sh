@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     g++ cmake ninja-build pkg-config python3
     libgtest-dev libbenchmark-dev
-    zlib1g-dev libsdl1.2-compat-dev libopenmpt-dev libmpg123-dev
+    zlib1g-dev libdeflate-dev libsdl1.2-compat-dev libopenmpt-dev libmpg123-dev
     qt6-base-dev
     fonts-dejavu-core xvfb xauth xdotool imagemagick
     clang libclang-rt-14-dev

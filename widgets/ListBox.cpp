@@ -142,14 +142,21 @@ void TListBox::ProcessKeys() {
     if (Phase <= 0) PhaseDirection = 1;
 
     // A held key acts at once, again after 16 frames, then every third frame.
+    // Releasing the keys ends the wait, so each tap acts once, also a tap
+    // that went down and up between two frames.
+    const bool upTap = UpKey < KEY_STATE_COUNT && TakeKeyTap(UpKey) != 0;
+    const bool downTap = DownKey < KEY_STATE_COUNT && TakeKeyTap(DownKey) != 0;
+    const bool up = upTap || (UpKey < KEY_STATE_COUNT && KeyStates[UpKey]);
+    const bool down = downTap || (DownKey < KEY_STATE_COUNT && KeyStates[DownKey]);
+    if (upTap || downTap || (!up && !down)) RepeatDelay = 255;
     if (RepeatDelay == 0 || RepeatDelay == 255) {
         const int32_t count = static_cast<int32_t>(Items.size());
-        if (UpKey < KEY_STATE_COUNT && KeyStates[UpKey] && ItemIndex > 0) {
+        if (up && ItemIndex > 0) {
             --ItemIndex;
             if (ItemIndex < TopItem) TopItem = ItemIndex;
             RepeatDelay = RepeatDelay == 255 ? 15 : 2;
         }
-        if (DownKey < KEY_STATE_COUNT && KeyStates[DownKey] && ItemIndex < count - 1) {
+        if (down && ItemIndex < count - 1) {
             ++ItemIndex;
             if (TopItem + ScrollRows() - 1 < ItemIndex) TopItem = ItemIndex - ScrollRows() + 1;
             RepeatDelay = RepeatDelay == 255 ? 15 : 2;

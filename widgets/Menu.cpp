@@ -13,9 +13,13 @@ int32_t ColorNumber(const TVisualComponent& w, const std::string& key) {
     return v.empty() ? -1 : static_cast<int32_t>(HexToInt(v));
 }
 
-bool Held(uint16_t key) { return key < KEY_STATE_COUNT && KeyStates[key] != 0; }
+// Held, or tapped (down and up again) since the menu last looked.
+bool Held(uint16_t key) { return key < KEY_STATE_COUNT && KeyHeldOrTapped(key); }
 void Release(uint16_t key) {
-    if (key < KEY_STATE_COUNT) KeyStates[key] = 0;
+    if (key < KEY_STATE_COUNT) {
+        KeyStates[key] = 0;
+        KeyTaps[key] = 0;
+    }
 }
 }  // namespace
 
@@ -306,6 +310,9 @@ void TMenu::ProcessKeys() {
         }
         Release(EscapeKey);
     }
+    // A tap that found nothing to do is over; it must not act later.
+    for (uint16_t key : {UpKey, DownKey, LeftKey, RightKey})
+        if (key < KEY_STATE_COUNT) KeyTaps[key] = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 // Speed of the compressor on a 256 KiB picture-like input: Compress in mode 4
 // (all 84 combinations), Decompress of each stage on its own, and zlib's own
-// level-9 deflate and inflate for comparison.
+// level-9 deflate and inflate (called directly, into a buffer of the known
+// size) for comparison, next to the archive's own zlib stage.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include "Coding.h"
 #include "Compressor.h"
@@ -81,14 +83,33 @@ void BM_Decompress(benchmark::State& state) {
     SetBytes(state);
 }
 
+// zlib's own deflate at level 9, as the compressor's zlib stage once was.
 void BM_ZlibDeflate9(benchmark::State& state) {
+    TBytes out(compressBound(static_cast<uLong>(Picture().size())));
+    for (auto _ : state) {
+        uLongf size = static_cast<uLongf>(out.size());
+        compress2(out.data(), &size, Picture().data(), static_cast<uLong>(Picture().size()), 9);
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetBytes(state);
+}
+
+// The compressor's zlib stage at its highest effort (libdeflate, level 12).
+void BM_ZCompressBest(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ZCompress(Picture()));
     SetBytes(state);
 }
 
+// zlib's own inflate into a buffer sized beforehand: the yardstick for the
+// archive's decoders.
 void BM_ZlibInflate(benchmark::State& state) {
     const TBytes z = ZCompress(Picture());
-    for (auto _ : state) benchmark::DoNotOptimize(ZDecompress(z));
+    TBytes out(Picture().size());
+    for (auto _ : state) {
+        uLongf size = static_cast<uLongf>(out.size());
+        uncompress(out.data(), &size, z.data(), static_cast<uLong>(z.size()));
+        benchmark::DoNotOptimize(out.data());
+    }
     SetBytes(state);
 }
 
@@ -101,6 +122,7 @@ BENCHMARK(BM_Decompress)
     ->Arg(0x08)->Arg(0x10)->Arg(0x20)->Arg(0x40)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZlibDeflate9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZCompressBest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -34,13 +34,11 @@ std::string CheckMap(const TSourceMap& m) {
     if (m.Name.empty()) return "the map has no name";
     if (m.Author.empty()) return "map \"" + m.Name + "\" has no author";
     if (m.Idea.empty()) return "map \"" + m.Name + "\" has no idea line";
-    // The idea is the hint the game prints on one line.
-    if (m.Idea.size() > MaxIdeaLength)
+    // The idea becomes the map's hint.
+    if (m.Idea.size() > MaxHintLength)
         return "map \"" + m.Name + "\" has an idea of " + std::to_string(m.Idea.size()) + " characters, more than " +
-               std::to_string(MaxIdeaLength);
-    for (char c : m.Idea)
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
-            return "map \"" + m.Name + "\" has a character in its idea that the game cannot print";
+               std::to_string(MaxHintLength);
+    if (!IsValidHint(m.Idea)) return "map \"" + m.Name + "\" has a character in its idea that the game cannot print";
     if (m.Rows.size() != MapRows)
         return "map \"" + m.Name + "\" has " + std::to_string(m.Rows.size()) + " rows, not 12";
     int players = 0;
@@ -154,6 +152,11 @@ TMapPack ToMapPack(const TSourcePack& source) {
             }
         pack.Maps.push_back(cells);
         pack.MapList.push_back(MakeMapItem(LineSafeText(m.Name), LineSafeText(m.Author)));
+        TMapNotes notes;
+        notes.Hint = m.Idea;
+        notes.Solution = m.Solution;
+        notes.Par = static_cast<int>(m.Solution.size());
+        pack.Notes.push_back(notes);
     }
     return pack;
 }

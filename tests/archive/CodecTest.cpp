@@ -1,5 +1,7 @@
 // The compressor's coders one by one: filters, run-length coder, Huffman coder
 // and zlib, with exact bytes where the format is fixed.
+#include <zlib.h>
+
 #include "ArchiveTestUtil.h"
 #include "Coding.h"
 #include "RLE.h"
@@ -152,6 +154,63 @@ TEST(HuffmanCoder, RoundTripOverBlocksAndAlphabets) {
     EXPECT_EQ(enc[5] | enc[6] << 8, 32752);
 }
 
+// Bits most significant first, as the Huffman stream holds them.
+class TBits {
+public:
+    void Put(uint32_t value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            if (Used % 8 == 0) Bytes.push_back(0);
+            if ((value >> i) & 1) Bytes.back() |= static_cast<uint8_t>(0x80 >> (Used % 8));
+            ++Used;
+        }
+    }
+    TBytes Bytes;
+    int Used = 0;
+};
+
+TEST(HuffmanCoder, CodesLongerThanTheLookupTableAreDecoded) {
+    // A chain tree 20 levels deep: value k has the code of k ones and a zero
+    // (the last value, 20 ones). The decoder looks codes up a few bits at a
+    // time; longer ones go on bit by bit, across refills of its bit buffer.
+    constexpr int Depth = 20;
+    TBits tree;
+    for (int k = 0; k < Depth; ++k) {
+        tree.Put(0, 1);
+        tree.Put(0x100u | static_cast<uint32_t>(0x30 + k), 9);
+    }
+    tree.Put(0x100u | 0x7E, 9);
+    TBytes data;
+    for (int round = 0; round < 40; ++round)
+        for (int k : {Depth, 0, Depth - 1, 11, 12, 3, Depth})
+            data.push_back(static_cast<uint8_t>(k == Depth ? 0x7E : 0x30 + k));
+    TBits codes = tree;
+    for (uint8_t v : data) {
+        const int k = v == 0x7E ? Depth : v - 0x30;
+        codes.Put((1u << k) - 1, k);
+        if (k < Depth) codes.Put(0, 1);
+    }
+    TBytes stream{4};
+    PutU32(stream, static_cast<uint32_t>(data.size()));
+    stream.push_back(static_cast<uint8_t>(data.size()));
+    stream.push_back(static_cast<uint8_t>(data.size() >> 8));
+    stream.insert(stream.end(), codes.Bytes.begin(), codes.Bytes.end());
+    EXPECT_EQ(HuffDecode(stream), data);
+
+    // Without its last byte the same stream is truncated, not misread.
+    stream.pop_back();
+    EXPECT_THROW(HuffDecode(stream), ECompressionError);
+}
+
+TEST(HuffmanCoder, EncodedSizeIsTheSizeOfTheEncoding) {
+    TBytes skewed(50000);
+    for (size_t i = 0; i < skewed.size(); ++i) skewed[i] = static_cast<uint8_t>(__builtin_ctz(static_cast<unsigned>(i + 1)));
+    const std::vector<TBytes> sets{{}, {7}, Text("AAB"), TBytes(70000, 9), RandomBytes(40000, 3), skewed,
+                                   PictureRows(100, 120)};
+    const THuffman huffman;
+    for (const TBytes& data : sets)
+        EXPECT_EQ(huffman.EncodedSize(data.data(), data.size()), HuffEncode(data).size()) << data.size();
+}
+
 TEST(HuffmanCoder, CorruptStreamsRaise) {
     TBytes tooManyNodes{4, 100, 0, 0, 0, 100, 0};
     tooManyNodes.insert(tooManyNodes.end(), 100, 0x00);  // inner nodes only
@@ -189,6 +248,28 @@ TEST(ZlibStage, Level9WithHeaderAndCorruptionRaises) {
                  ECompressionError);
     EXPECT_THROW(ZDecompress(TBytes{}), ECompressionError);
     EXPECT_THROW(ZDecompress(Text("not zlib at all")), ECompressionError);
+}
+
+TEST(ZlibStage, EveryEffortWritesWhatZlibItselfInflates) {
+    const std::vector<TBytes> sets{{}, Text("A"), RandomBytes(5000, 2), PictureRows(80, 60), TBytes(100000, 0x11)};
+    for (const TBytes& data : sets)
+        for (TDeflateEffort effort : {TDeflateEffort::Best, TDeflateEffort::Quick, TDeflateEffort::Zlib9}) {
+            const TBytes z = ZCompress(data.data(), data.size(), effort);
+            TBytes back(data.size() + 1);
+            uLongf size = static_cast<uLongf>(back.size());
+            ASSERT_EQ(uncompress(back.data(), &size, z.data(), static_cast<uLong>(z.size())), Z_OK) << data.size();
+            back.resize(size);
+            EXPECT_EQ(back, data);
+        }
+}
+
+TEST(ZlibStage, InflateDoesNotDependOnTheSizeHint) {
+    const TBytes data = PictureRows(120, 90);
+    const TBytes z = ZCompress(data);
+    for (size_t hint : {size_t{0}, size_t{1}, data.size() - 1, data.size(), data.size() + 1, data.size() * 10})
+        EXPECT_EQ(ZDecompress(z.data(), z.size(), hint), data) << hint;
+    TBytes cut(z.begin(), z.end() - 5);
+    EXPECT_THROW(ZDecompress(cut.data(), cut.size(), data.size()), ECompressionError);
 }
 
 }  // namespace

@@ -22,12 +22,12 @@ TEST(QVAudio, DummyDeviceStartsAndFinalizeReleasesIt) {
     QVAudioStart();
     EXPECT_FALSE(AudioReady);
     Init_Audio();  // SDL_AUDIODRIVER=dummy: a device without sound card
-    EXPECT_TRUE(cap.Contains("(QVAudio, Init_Audio) BASS V2.4 loaded."));
-    ASSERT_TRUE(cap.Contains("(QVAudio, Init_Audio) BASS: Device initialized.")) << SL_ErrorText();
+    EXPECT_TRUE(cap.Contains("(QVAudio, Init_Audio) Audio: sound layer V1.0 loaded."));
+    ASSERT_TRUE(cap.Contains("(QVAudio, Init_Audio) Audio: Device initialized.")) << SL_ErrorText();
     EXPECT_TRUE(AudioReady);
     EXPECT_TRUE(SL_IsStarted());
     QVAudio::Finalize();
-    EXPECT_TRUE(cap.Contains("(QVAudio, Finalize) BASS: Shutdown..."));
+    EXPECT_TRUE(cap.Contains("(QVAudio, Finalize) Audio: Shutdown..."));
     EXPECT_FALSE(AudioReady);
     EXPECT_FALSE(SL_IsStarted());
     QVAudioEnd();
@@ -42,7 +42,7 @@ TEST(QVAudio, NoUsableDeviceLeavesTheGameSilent) {
     Init_Audio();
     setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     EXPECT_FALSE(AudioReady);
-    EXPECT_TRUE(cap.Contains("{QVAudio, Init_Audio} BASS: Can't initialize device!"));
+    EXPECT_TRUE(cap.Contains("{QVAudio, Init_Audio} Audio: Can't initialize device!"));
     // Loads then fail and playing does nothing.
     QVStreamUnitStart();
     WriteBytes("silent.wav", MakeDcWav(44100, 10, 100));
@@ -52,7 +52,7 @@ TEST(QVAudio, NoUsableDeviceLeavesTheGameSilent) {
         wave.Play();
     }
     QVStreamUnitEnd();
-    EXPECT_TRUE(cap.Contains("{WaveUnit, TWave.Create} BASS: Loading silent.wav failed"));
+    EXPECT_TRUE(cap.Contains("{WaveUnit, TWave.Create} Audio: Loading silent.wav failed"));
     cap.Clear();
     QVAudio::Finalize();
     EXPECT_TRUE(cap.Lines().empty());  // nothing to release, nothing logged
@@ -107,7 +107,7 @@ TEST_F(TAudioUnitsTest, WaveFromAPlainFileIsReadInPlace) {
     EXPECT_EQ(wave->BufferSize, -1);
     EXPECT_TRUE(wave->Buffer.empty());
     EXPECT_TRUE(cap.Contains("<WaveUnit, TWave.Create> Not compressed"));
-    EXPECT_TRUE(cap.Contains("<WaveUnit, TWave.Create> BASS: Loading plain.wav was successful. (fWave=" +
+    EXPECT_TRUE(cap.Contains("<WaveUnit, TWave.Create> Audio: Loading plain.wav was successful. (fWave=" +
                              std::to_string(wave->fWave) + ")"));
     wave->Play();
     EXPECT_EQ(MixFrames(1)[0], 5000);
@@ -118,7 +118,7 @@ TEST_F(TAudioUnitsTest, WaveFromAPlainFileIsReadInPlace) {
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[1], 2500);
     wave.reset();
-    EXPECT_TRUE(cap.Contains("(WaveUnit, TWave.Destroy) BASS: Wave freed."));
+    EXPECT_TRUE(cap.Contains("(WaveUnit, TWave.Destroy) Audio: Wave freed."));
 }
 
 TEST_F(TAudioUnitsTest, CompressedWaveIsInflatedOnceIntoItsBuffer) {
@@ -142,7 +142,7 @@ TEST_F(TAudioUnitsTest, WaveThatCannotBeLoadedLogsAndStaysSilent) {
         TLogCapture cap;
         TWave wave(name, false, 1);
         EXPECT_EQ(wave.fWave, 0u);
-        EXPECT_TRUE(cap.Contains("{WaveUnit, TWave.Create} BASS: Loading " + name + " failed"));
+        EXPECT_TRUE(cap.Contains("{WaveUnit, TWave.Create} Audio: Loading " + name + " failed"));
         wave.Play();
         wave.SetVolume(1.0f);
         EXPECT_EQ(Rms(MixFrames(16)), 0.0);
@@ -156,10 +156,10 @@ TEST_F(TAudioUnitsTest, ModuleMusicPlaysStopsAndClampsItsVolume) {
     ASSERT_NE(music->fMusic, 0u);
     EXPECT_FALSE(music->IsStream);
     EXPECT_EQ(music->BufferSize, static_cast<int32_t>(MakeMod().size()));
-    EXPECT_TRUE(cap.Contains("(MusicUnit, TMusic.Create) BASS: Loading tune.mod was successful. (fMusic=" +
+    EXPECT_TRUE(cap.Contains("(MusicUnit, TMusic.Create) Audio: Loading tune.mod was successful. (fMusic=" +
                              std::to_string(music->fMusic) + ")"));
     music->Play();
-    EXPECT_TRUE(cap.Contains("(MusicUnit, TMusic.Play) BASS: Music started."));
+    EXPECT_TRUE(cap.Contains("(MusicUnit, TMusic.Play) Audio: Music started."));
     EXPECT_GT(Rms(MixFrames(4096)), 500.0);
     float v = -1;
     music->SetVolume(1.5f);
@@ -169,9 +169,9 @@ TEST_F(TAudioUnitsTest, ModuleMusicPlaysStopsAndClampsItsVolume) {
     SL_ChannelGetVolume(music->fMusic, v);
     EXPECT_EQ(v, 0.0f);
     music->Stop();
-    EXPECT_TRUE(cap.Contains("(MusicUnit, TMusic.Stop) BASS: Music stopped."));
+    EXPECT_TRUE(cap.Contains("(MusicUnit, TMusic.Stop) Audio: Music stopped."));
     music.reset();
-    EXPECT_TRUE(cap.Contains("(MusicUnit, TMusic.Destroy) BASS: Music freed."));
+    EXPECT_TRUE(cap.Contains("(MusicUnit, TMusic.Destroy) Audio: Music freed."));
 }
 
 TEST_F(TAudioUnitsTest, Mp3NamesBecomeStreamsInAnyLetterCase) {
@@ -193,7 +193,7 @@ TEST_F(TAudioUnitsTest, MusicThatCannotBeLoadedLogsAndStaysSilent) {
         TLogCapture cap;
         TMusic music(name);
         EXPECT_EQ(music.fMusic, 0u);
-        EXPECT_TRUE(cap.Contains("{MusicUnit, TMusic.Create} BASS: Loading " + name + " failed"));
+        EXPECT_TRUE(cap.Contains("{MusicUnit, TMusic.Create} Audio: Loading " + name + " failed"));
         music.Play();
         music.SetVolume(1.0f);
         EXPECT_FALSE(cap.ContainsPart("Music started"));

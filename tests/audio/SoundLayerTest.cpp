@@ -246,12 +246,44 @@ TEST_F(TMixerTest, SampleRateIsResampledToTheOutputRate) {
     EXPECT_EQ(out[2 * 50], 0);
 }
 
-TEST_F(TMixerTest, LoudChannelsAreClippedNotWrapped) {
+// Loud mixes are squeezed below full scale, never cut off flat or wrapped.
+TEST_F(TMixerTest, LoudChannelsAreLimitedNeverClipped) {
     const TBytes wav = MakeDcWav(44100, 100, 30000);
     HSAMPLE s = SL_SampleLoadMemory(wav.data(), static_cast<int64_t>(wav.size()), 3, 0);
     for (int i = 0; i < 3; ++i) SL_ChannelPlay(SL_SampleGetChannel(s, false), false);
     auto out = MixFrames(4);
-    EXPECT_EQ(out[0], 32767);
+    EXPECT_GT(out[0], 31000);
+    EXPECT_LT(out[0], 32767);
+
+    // A full-scale effect over music: nothing reaches full scale.
+    const TBytes mod = MakeMod();
+    HMUSIC m = SL_MusicLoad(mod.data(), static_cast<int64_t>(mod.size()), SL_SAMPLE_LOOP);
+    std::vector<int16_t> boom(4410);
+    for (size_t i = 0; i < boom.size(); ++i) boom[i] = (i / 20) % 2 ? 32767 : -32768;
+    const TBytes loud = MakeWav(44100, 1, 16, boom);
+    HSAMPLE b = SL_SampleLoadMemory(loud.data(), static_cast<int64_t>(loud.size()), 1, 0);
+    SL_ChannelPlay(m, true);
+    SL_ChannelPlay(SL_SampleGetChannel(b, false), false);
+    int clipped = 0;
+    for (int16_t v : MixFrames(4410)) clipped += (v >= 32767 || v <= -32767) ? 1 : 0;
+    EXPECT_EQ(clipped, 0);
+}
+
+TEST(SoundLimitTest, QuietPassesLoudBendsBelowFullScale) {
+    struct Case {
+        float In;
+        int Low, High;
+    };
+    const Case cases[] = {{0.0f, 0, 0},         {1234.4f, 1234, 1234},     {-3000.0f, -3000, -3000},
+                          {24000.0f, 24000, 24000}, {32767.0f, 30000, 31000}, {-32768.0f, -31000, -30000},
+                          {1e9f, 31990, 32000},  {-1e9f, -32000, -31990},  {NAN, 0, 0}};
+    for (const Case& c : cases) {
+        const int v = SL_Limit(c.In);
+        EXPECT_GE(v, c.Low) << c.In;
+        EXPECT_LE(v, c.High) << c.In;
+    }
+    // Louder in, never quieter out.
+    for (float v = 23000.0f; v < 60000.0f; v += 500.0f) EXPECT_LE(SL_Limit(v), SL_Limit(v + 500.0f)) << v;
 }
 
 TEST_F(TMixerTest, SampleLoadsFromAFileRegion) {

@@ -325,3 +325,159 @@ TEST_F(VideoTest, DrawingShortcuts) {
 }
 
 }  // namespace
+
+TEST_F(VideoTest, WholeFactorsForWindowAndFullScreen) {
+    struct Case {
+        int Width, Height, Window, Full;
+    };
+    // The window keeps a band of the desktop's height free for title bar and panels.
+    const Case cases[] = {{1920, 1080, 2, 2}, {1366, 768, 1, 1}, {1280, 1024, 2, 2}, {2560, 1440, 2, 3},
+                          {3840, 2160, 4, 4}, {800, 600, 1, 1},  {640, 480, 1, 1},   {0, 0, 1, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(AutoWindowScale(c.Width, c.Height, 640, 480), c.Window) << c.Width << "x" << c.Height;
+        EXPECT_EQ(FullScreenScale(c.Width, c.Height, 640, 480), c.Full) << c.Width << "x" << c.Height;
+    }
+}
+
+TEST_F(VideoTest, ScaledWindowShowsSharpBlocksAndMapsTheMouseBack) {
+    ScaleRequest = 3;
+    Open(VIDEO_BACKSURFACE, 64, 48);
+    EXPECT_EQ(ScreenSurface->w, 192);
+    EXPECT_EQ(ScreenSurface->h, 144);
+    EXPECT_EQ(ScreenWidth, 64u);  // the drawing target keeps its size
+    EXPECT_EQ(BackImage->Width(), 64);
+    FillBox(5, 7, 5, 7, 255, 0, 0);
+    Flip();
+    for (int dy = 0; dy < 3; ++dy)
+        for (int dx = 0; dx < 3; ++dx) EXPECT_EQ(ScreenImage->GetPixel(15 + dx, 21 + dy) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(ScreenImage->GetPixel(18, 21) & 0xFFFFFF, 0u);
+    EXPECT_EQ(ScreenImage->GetPixel(14, 20) & 0xFFFFFF, 0u);
+
+    // Handlers and the layer see drawing-target pixels.
+    int seenX = -1;
+    AddEventHandler([&](SDL_Event* e, bool) {
+        if (e->type == SDL_MOUSEMOTION) seenX = e->motion.x;
+        return false;
+    });
+    PushMotion(101, 50);
+    PumpEvents();
+    EXPECT_EQ(seenX, 33);
+    EXPECT_EQ(MouseX, 33);
+    EXPECT_EQ(MouseY, 16);
+
+    // A change of scale while running re-opens the window at the new size.
+    SetWindowScale(1);
+    EXPECT_EQ(ScreenSurface->w, 64);
+    EXPECT_EQ(ScreenImage->Surface, ScreenSurface);
+    Flip();
+    EXPECT_EQ(ScreenImage->GetPixel(5, 7) & 0xFFFFFF, 0xFF0000u);
+    PushMotion(40, 30);
+    PumpEvents();
+    EXPECT_EQ(MouseX, 40);
+}
+
+TEST_F(VideoTest, FullScreenCentresTheLargestWholeFactorOnBlack) {
+    Open(VIDEO_BACKSURFACE | SDL_FULLSCREEN, 64, 48);
+    ASSERT_GT(DesktopWidth, 0);
+    // The desktop's own resolution, never a mode of the picture's size.
+    EXPECT_EQ(ScreenSurface->w, DesktopWidth);
+    EXPECT_EQ(ScreenSurface->h, DesktopHeight);
+    const int s = FullScreenScale(DesktopWidth, DesktopHeight, 64, 48);
+    EXPECT_EQ(PictureScale, s);
+    EXPECT_EQ(PictureX, (DesktopWidth - 64 * s) / 2);
+    EXPECT_EQ(PictureY, (DesktopHeight - 48 * s) / 2);
+    ClearScreen(255, 255, 255);
+    Flip();
+    EXPECT_EQ(ScreenImage->GetPixel(PictureX, PictureY) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(ScreenImage->GetPixel(PictureX + 64 * s - 1, PictureY + 48 * s - 1) & 0xFFFFFF, 0xFFFFFFu);
+    if (PictureX > 0) {
+        EXPECT_EQ(ScreenImage->GetPixel(PictureX - 1, PictureY) & 0xFFFFFF, 0u);
+    }
+    if (PictureY > 0) {
+        EXPECT_EQ(ScreenImage->GetPixel(PictureX, PictureY - 1) & 0xFFFFFF, 0u);
+    }
+    PushMotion(PictureX + 10 * s + s - 1, PictureY + 5 * s);
+    PumpEvents();
+    EXPECT_EQ(MouseX, 10);
+    EXPECT_EQ(MouseY, 5);
+    PushMotion(0, 0);  // on the black border: the picture's edge
+    PumpEvents();
+    EXPECT_EQ(MouseX, 0);
+    EXPECT_EQ(MouseY, 0);
+}
+
+TEST_F(VideoTest, TapsOutliveTheirReleaseUntilTaken) {
+    Open();
+    PushKey(SDLK_UP, true);
+    PushKey(SDLK_UP, false);
+    PumpEvents();
+    EXPECT_EQ(KeyStates[SDLK_UP], 0);
+    EXPECT_TRUE(KeyHeldOrTapped(SDLK_UP));
+    EXPECT_EQ(TakeKeyTap(SDLK_UP), TAP_KEYBOARD);
+    EXPECT_EQ(TakeKeyTap(SDLK_UP), 0);
+    PushKey(SDLK_DOWN, true);
+    PumpEvents();
+    ClearKeyStates();
+    EXPECT_FALSE(KeyHeldOrTapped(SDLK_DOWN));
+}
+
+TEST_F(VideoTest, GameControllerActsAsKeys) {
+    Open();
+    auto push = [](uint8_t type, int index, int value) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = type;
+        if (type == SDL_JOYAXISMOTION) {
+            e.jaxis.axis = static_cast<Uint8>(index);
+            e.jaxis.value = static_cast<Sint16>(value);
+        } else if (type == SDL_JOYHATMOTION) {
+            e.jhat.value = static_cast<Uint8>(value);
+        } else {
+            e.jbutton.button = static_cast<Uint8>(index);
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 0);
+    };
+    struct Button {
+        int Number, Key;
+    };
+    for (const Button& b : {Button{0, SDLK_RETURN}, Button{1, SDLK_ESCAPE}, Button{4, SDLK_F10}, Button{6, SDLK_F12},
+                            Button{11, SDLK_UP}, Button{12, SDLK_DOWN}, Button{13, SDLK_LEFT}, Button{14, SDLK_RIGHT}}) {
+        SCOPED_TRACE(b.Number);
+        ClearKeyStates();
+        push(SDL_JOYBUTTONDOWN, b.Number, 0);
+        PumpEvents();
+        EXPECT_EQ(KeyStates[b.Key], 1);
+        EXPECT_EQ(PadHeld[b.Key], 1);
+        EXPECT_EQ(KeyTaps[b.Key], TAP_PAD);
+        push(SDL_JOYBUTTONUP, b.Number, 0);
+        PumpEvents();
+        EXPECT_EQ(KeyStates[b.Key], 0);
+        EXPECT_EQ(KeyTaps[b.Key], TAP_PAD);  // the tap stays until taken
+    }
+    ClearKeyBuffer();
+    push(SDL_JOYBUTTONDOWN, 0, 0);
+    EXPECT_EQ(ReadKey(false), 13);  // A types Return (ends an edit box)
+
+    // The hat and the stick; one direction held by both is released by the last.
+    ClearKeyStates();
+    push(SDL_JOYHATMOTION, 0, SDL_HAT_UP | SDL_HAT_LEFT);
+    push(SDL_JOYAXISMOTION, 0, -30000);
+    PumpEvents();
+    EXPECT_EQ(KeyStates[SDLK_UP], 1);
+    EXPECT_EQ(KeyStates[SDLK_LEFT], 1);
+    push(SDL_JOYHATMOTION, 0, SDL_HAT_CENTERED);
+    PumpEvents();
+    EXPECT_EQ(KeyStates[SDLK_UP], 0);
+    EXPECT_EQ(KeyStates[SDLK_LEFT], 1);  // the stick still holds it
+    // A control still held after the keys were cleared does not act again.
+    ClearKeyStates();
+    push(SDL_JOYAXISMOTION, 0, -31000);
+    PumpEvents();
+    EXPECT_EQ(KeyStates[SDLK_LEFT], 0);
+    EXPECT_EQ(KeyTaps[SDLK_LEFT], 0);
+    push(SDL_JOYAXISMOTION, 0, 2000);  // back in the middle
+    push(SDL_JOYAXISMOTION, 1, 20000);  // down
+    PumpEvents();
+    EXPECT_EQ(KeyStates[SDLK_DOWN], 1);
+    EXPECT_EQ(PadHeld[SDLK_LEFT], 0);
+}

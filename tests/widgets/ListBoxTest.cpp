@@ -60,24 +60,41 @@ TEST_F(ListBoxTest, HeldKeyRepeatsAfterSixteenFramesThenEveryThird) {
     EXPECT_EQ(box.TopItem, 0);
 }
 
-TEST_F(ListBoxTest, NewPressWaitsForTheRunningCount) {
+// A release ends the repeat wait, so every tap moves the selection once,
+// also a tap that went down and up between two frames.
+TEST_F(ListBoxTest, EveryTapMovesOnce) {
     TListBox box;
     SetupMapList(box, 10);
-    KeyStates[SDLK_DOWN] = 1;
-    box.ProcessKeys();  // frame 1: moves, count 15
-    KeyStates[SDLK_DOWN] = 0;
-    for (int frame = 2; frame <= 4; ++frame) box.ProcessKeys();
-    KeyStates[SDLK_DOWN] = 1;  // pressed again at frame 5
-    int frame = 5;
-    for (; box.ItemIndex == 1; ++frame) box.ProcessKeys();
-    EXPECT_EQ(frame - 1, 17);
-    KeyStates[SDLK_DOWN] = 0;
-    for (int f = 0; f < 3; ++f) box.ProcessKeys();  // the count runs out, then rests at 255
-    EXPECT_EQ(box.RepeatDelay, 255);
-    KeyStates[SDLK_DOWN] = 1;
+    for (int tap = 0; tap < 4; ++tap) {  // one frame down, one frame up
+        KeyStates[SDLK_DOWN] = 1;
+        box.ProcessKeys();
+        KeyStates[SDLK_DOWN] = 0;
+        box.ProcessKeys();
+    }
+    EXPECT_EQ(box.ItemIndex, 4);
+    for (int tap = 0; tap < 3; ++tap) {  // down and up before the frame: only the tap is left
+        KeyTaps[SDLK_DOWN] = TAP_KEYBOARD;
+        box.ProcessKeys();
+        EXPECT_EQ(KeyTaps[SDLK_DOWN], 0);
+    }
+    EXPECT_EQ(box.ItemIndex, 7);
+    // A tap with nothing to do is used up and does not act later.
+    box.SetItemIndex(0);
+    KeyTaps[SDLK_UP] = TAP_KEYBOARD;
     box.ProcessKeys();
-    EXPECT_EQ(box.ItemIndex, 3);
-    EXPECT_EQ(box.RepeatDelay, 15);
+    box.ProcessKeys();
+    EXPECT_EQ(box.ItemIndex, 0);
+    EXPECT_EQ(KeyTaps[SDLK_UP], 0);
+    // Held again, the key repeats as before: at once, then 16 frames later.
+    KeyStates[SDLK_DOWN] = 1;
+    KeyTaps[SDLK_DOWN] = TAP_KEYBOARD;
+    std::vector<int> movesAt;
+    for (int frame = 1; frame <= 20; ++frame) {
+        const int before = box.ItemIndex;
+        box.ProcessKeys();
+        if (box.ItemIndex != before) movesAt.push_back(frame);
+    }
+    EXPECT_EQ(movesAt, (std::vector<int>{1, 17, 20}));
 }
 
 TEST_F(ListBoxTest, SetItemIndexScrollsTheItemIntoView) {

@@ -157,6 +157,32 @@ TEST_F(MenuTest, UpAndDownMoveOneRowPerPressAndSkipHeaders) {
     KeyStates[SDLK_DOWN] = 0;
 }
 
+// A key that went down and up between two frames still acts, once; a tap
+// that found nothing to do does not act later.
+TEST_F(MenuTest, QuickTapsActOnce) {
+    TMenu m;
+    SetupOptions(m);
+    m.ProcessKeys();
+    KeyTaps[SDLK_DOWN] = TAP_KEYBOARD;
+    m.ProcessKeys();
+    EXPECT_EQ(m.Cursor, 2);
+    m.ProcessKeys();
+    EXPECT_EQ(m.Cursor, 2);
+    KeyTaps[SDLK_RIGHT] = TAP_KEYBOARD;
+    m.ProcessKeys();
+    EXPECT_EQ(m.GetOptionValue("MV"), "1");
+    m.SelectItem("B");
+    KeyTaps[SDLK_UP] = TAP_KEYBOARD;  // already on the first row
+    m.ProcessKeys();
+    KeyTaps[SDLK_DOWN] = TAP_KEYBOARD;
+    m.ProcessKeys();
+    EXPECT_EQ(m.Cursor, 2);  // one row down, the stale Up did not act
+    KeyTaps[SDLK_ESCAPE] = TAP_KEYBOARD;
+    m.ProcessKeys();
+    EXPECT_TRUE(m.Finished);
+    EXPECT_EQ(KeyTaps[SDLK_ESCAPE], 0);
+}
+
 TEST_F(MenuTest, SubMenusOpenWithReturnAndCloseWithEscape) {
     TMenu m;
     m.Setup("X=0|Y=0|Width=200|Height=100|RowHeight=20|" + kKeys);

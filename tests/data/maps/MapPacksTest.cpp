@@ -1,23 +1,22 @@
 // The shipped map packs as the build makes them: each pack holds enough maps
 // that use the board and take a while to solve, no map repeats another, the
-// editor opens each pack and the game loads it, and every map's solution
-// completes it through the rules engine and the play loop's frame sequence
-// (the headless runner that mapcheck uses), while standing still completes
-// none.
-#include <SDL/SDL.h>
+// editor opens each pack and the game loads it, and every map's stored
+// solution completes it through the rules engine and the play loop's frame
+// sequence (the headless runner that mapcheck uses, which counts frames
+// without drawing them), while standing still completes none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "BlockImages.h"
+#include "MapPack.h"
 #include "MapRunner.h"
 #include "MapSource.h"
 #include "MapStats.h"
-#include "PWMaps.h"
 #include "PackReader.h"
 #include "QVStream.h"
 #include "Stream.h"
@@ -42,26 +41,23 @@ const TPackCase PackCases[] = {
     {"hard.txt", "Hard.pw", 8, 0, 0, 1.0},
 };
 
+// The case's source names it in test output.
+void PrintTo(const TPackCase& c, std::ostream* out) { *out << c.Source; }
+
 std::string SourcePath(const char* name) { return std::string(std::getenv("PW_SOURCE_DIR")) + "/data/maps/" + name; }
 
-// The game's module start-up as far as loading and playing a pack needs it,
-// with the game's own pictures when its data archive has been built.
+// The module start-up that loading and playing a pack needs, with the game's
+// own pictures (their animation facts) when its data archive has been built.
 class MapPacksTest : public ::testing::TestWithParam<TPackCase> {
 protected:
     static void SetUpTestSuite() {
-        SDL_Init(SDL_INIT_NOPARACHUTE);
-        Units = new THeadlessUnits();
+        Units = new TEngineUnits();
         // As in the game: every pack's maps are read afresh, never from the cache.
         StreamOpener->CacheEnabled = false;
-        Blocks = new TSimpleBlockImages();
-        BlockImages = Blocks;
         std::string data = std::string(std::getenv("PW_BIN_DIR")) + "/Pebblewick.vev4";
         if (FileExists(data)) Volumes->Mount(data, 100, true);
     }
     static void TearDownTestSuite() {
-        BlockImages = nullptr;
-        delete Blocks;
-        Blocks = nullptr;
         delete Units;
         Units = nullptr;
     }
@@ -74,14 +70,12 @@ protected:
         ASSERT_TRUE(FileExists(PackFile)) << PackFile;
     }
 
-    static TSimpleBlockImages* Blocks;
-    static THeadlessUnits* Units;
+    static TEngineUnits* Units;
     TSourcePack Source;
     std::string PackFile;
 };
 
-TSimpleBlockImages* MapPacksTest::Blocks = nullptr;
-THeadlessUnits* MapPacksTest::Units = nullptr;
+TEngineUnits* MapPacksTest::Units = nullptr;
 
 TEST_P(MapPacksTest, SourceHoldsEnoughCompleteMaps) {
     EXPECT_GE(Source.Maps.size(), GetParam().MinMaps);
@@ -92,7 +86,7 @@ TEST_P(MapPacksTest, SourceHoldsEnoughCompleteMaps) {
         EXPECT_FALSE(m.Name.empty());
         EXPECT_FALSE(m.Author.empty());
         EXPECT_FALSE(m.Idea.empty());
-        EXPECT_LE(m.Idea.size(), MaxIdeaLength);
+        EXPECT_TRUE(IsValidHint(m.Idea));
         EXPECT_FALSE(m.Solution.empty());
         ASSERT_EQ(m.Rows.size(), 12u);
         int players = 0;
@@ -131,39 +125,48 @@ TEST_P(MapPacksTest, EditorOpensThePackUnchanged) {
     EXPECT_EQ(read.PackAuthor, expected.PackAuthor);
     EXPECT_EQ(read.MapList, expected.MapList);
     EXPECT_TRUE(read.Maps == expected.Maps);
+    // Beside each map its notes: the idea as hint, the solution, its length as par.
+    ASSERT_EQ(read.Notes.size(), Source.Maps.size());
+    for (size_t i = 0; i < Source.Maps.size(); i++) {
+        SCOPED_TRACE(Source.Maps[i].Name);
+        const TMapNotes& notes = read.Notes[i];
+        EXPECT_EQ(notes.Hint, Source.Maps[i].Idea);
+        EXPECT_EQ(notes.Solution, Source.Maps[i].Solution);
+        EXPECT_EQ(notes.Par, static_cast<int>(notes.Solution.size()));
+        EXPECT_TRUE(notes.Other.empty());
+    }
 }
 
 TEST_P(MapPacksTest, GameLoadsEveryMapAtFullSize) {
-    TMaps maps;
+    TPack maps;
     ASSERT_TRUE(maps.Load(PackFile));
     EXPECT_EQ(maps.PackName, "  " + Source.Name);
     EXPECT_EQ(maps.PackAuthor, "  " + Source.Author);
     ASSERT_EQ(maps.MapCount(), static_cast<int>(Source.Maps.size()));
     for (int i = 0; i < maps.MapCount(); i++) {
         SCOPED_TRACE(Source.Maps[i].Name);
-        EXPECT_EQ(maps.MapName(i), Source.Maps[i].Name);
-        EXPECT_EQ(maps.MapAuthor(i), Source.Maps[i].Author);
-        TXMap* map = maps.Map(i);
-        ASSERT_NE(map, nullptr);
-        EXPECT_EQ(map->Width(), 20);
-        EXPECT_EQ(map->Height(), 13);
-        for (int x = 0; x < 20; x++) EXPECT_EQ(map->GetStoredTile(x, 12) & 0xFF, uint32_t('%'));
+        const TLevel& level = maps.Level(i);
+        EXPECT_EQ(level.Name, Source.Maps[i].Name);
+        EXPECT_EQ(level.Author, Source.Maps[i].Author);
+        for (int y = 0; y < 12; y++) EXPECT_EQ(std::string(level.Stored[y], level.Stored[y] + 20), Source.Maps[i].Rows[y]);
+        for (int x = 0; x < 20; x++) EXPECT_EQ(level.Stored[12][x], '%');
     }
 }
 
-// Each solution, from three different random starts (the door's animation
+// Each stored solution, from several random starts (the door's animation
 // starts at a random frame, so its opening time varies).
-TEST_P(MapPacksTest, EverySolutionCompletesItsMap) {
-    TMaps maps;
+TEST_P(MapPacksTest, EveryStoredSolutionCompletesItsMap) {
+    TMapPack stored;
+    ASSERT_TRUE(OpenPackFile(PackFile, stored).has_value());
+    TPack maps;
     ASSERT_TRUE(maps.Load(PackFile));
+    ASSERT_EQ(stored.Notes.size(), static_cast<size_t>(maps.MapCount()));
     for (int i = 0; i < maps.MapCount(); i++) {
         const auto& m = Source.Maps[i];
-        for (unsigned seed : {1u, 7u, 20240u}) {
-            TMapRunResult r;
-            {
-                TMapRunner runner(maps);
-                r = runner.Run(i, m.Solution, 0, seed);
-            }
+        ASSERT_FALSE(stored.Notes[i].Solution.empty()) << "map " << i + 1 << " \"" << m.Name << "\"";
+        for (unsigned seed = 1; seed <= 16; seed++) {
+            TMapRunner runner(maps);
+            TMapRunResult r = runner.Run(i, stored.Notes[i].Solution, 0, seed);
             EXPECT_TRUE(r.Completed) << "map " << i + 1 << " \"" << m.Name << "\", seed " << seed
                                      << (r.Died ? ": died at tick " : ": not completed after ") << r.Ticks
                                      << " ticks\n"
@@ -173,7 +176,7 @@ TEST_P(MapPacksTest, EverySolutionCompletesItsMap) {
 }
 
 TEST_P(MapPacksTest, StandingStillCompletesNoMap) {
-    TMaps maps;
+    TPack maps;
     ASSERT_TRUE(maps.Load(PackFile));
     for (int i = 0; i < maps.MapCount(); i++) {
         TMapRunner runner(maps);

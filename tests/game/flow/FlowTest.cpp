@@ -180,6 +180,37 @@ TEST(MainTest, CommandLine) {
     }
 }
 
+TEST(MainTest, ScaleSwitch) {
+    const struct {
+        std::vector<std::string> Args;
+        int Scale;
+        bool Logged;
+        std::vector<std::string> Left;  // the arguments after parsing
+    } cases[] = {
+        {{"game"}, 0, false, {"game"}},
+        {{"game", "-scale", "1"}, 1, false, {"game"}},
+        {{"game", "/SCALE", "4", "FullScreen"}, 4, false, {"game"}},
+        {{"game", "-Scale", "5"}, 0, true, {"game", "5"}},
+        {{"game", "-scale", "0"}, 0, true, {"game", "0"}},
+        {{"game", "-scale", "2x"}, 0, true, {"game", "2x"}},
+        {{"game", "-scale"}, 0, true, {"game"}},
+        {{"game", "-scale", "-testmap", "X", "p.pw"}, 0, true, {"game", "-testmap", "X", "p.pw"}},
+    };
+    for (const auto& c : cases) {
+        TParameters* saved = Parameters;
+        TParameters params(c.Args);
+        Parameters = &params;
+        TLogCapture cap;
+        const TCommandLine got = ParseGameCommandLine();
+        Parameters = saved;
+        std::string args;
+        for (const auto& a : c.Args) args += a + " ";
+        EXPECT_EQ(got.Scale, c.Scale) << args;
+        EXPECT_EQ(cap.ContainsPart("Window scale ignored"), c.Logged) << args;
+        EXPECT_EQ(params.Items(), c.Left) << args;
+    }
+}
+
 TEST(GameTest, LevelPackListTakesPwFilesOfTheFolderOnly) {
     namespace fs = std::filesystem;
     fs::create_directories("packs/dir.pw");
@@ -205,7 +236,21 @@ TEST(KeyScriptTest, CommandsBecomeSteps) {
     EXPECT_TRUE(script.Steps[8].Shift);  // the capital B
     EXPECT_EQ(script.Steps[12].File, "x.bmp");
 
-    for (const char* bad : {"jump 3", "press NOSUCHKEY", "wait -1", "wait", "shot"}) {
+    TKeyScript pad;
+    ASSERT_TRUE(pad.Parse("joypress a\njoydown DPRIGHT\njoyup 14\njoyhat up\njoyhat 9\njoyaxis 1 -32768\n", error))
+        << error;
+    const std::vector<std::pair<K::TKind, int>> padWant = {
+        {K::JoyDown, 0}, {K::Wait, 2}, {K::JoyUp, 0}, {K::JoyDown, 14}, {K::JoyUp, 14}, {K::JoyHat, 1}, {K::JoyHat, 9},
+        {K::JoyAxis, 1}};
+    ASSERT_EQ(pad.Steps.size(), padWant.size());
+    for (size_t i = 0; i < padWant.size(); i++) {
+        EXPECT_EQ(pad.Steps[i].Kind, padWant[i].first) << i;
+        EXPECT_EQ(pad.Steps[i].Value, padWant[i].second) << i;
+    }
+    EXPECT_EQ(pad.Steps.back().Value2, -32768);
+
+    for (const char* bad : {"jump 3", "press NOSUCHKEY", "wait -1", "wait", "shot", "joypress Z", "joyhat sideways",
+                            "joyaxis 0 40000", "joyaxis 0", "joydown 1.5"}) {
         TKeyScript s;
         EXPECT_FALSE(s.Parse(std::string("wait 1\n") + bad, error)) << bad;
         EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;

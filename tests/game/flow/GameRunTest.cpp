@@ -232,7 +232,7 @@ TEST_F(GameRunTest, ClosingTheWindowEndsWithCode2AndStillShutsDown) {
     EXPECT_EQ(run.ExitCode, 2);
     ASSERT_FALSE(run.Log.empty());
     EXPECT_EQ(run.Log.back().rfind("(..system..) Terminating Application. ", 0), 0u);
-    EXPECT_TRUE(run.Logged("(QVAudio, Finalize) BASS: Shutdown..."));
+    EXPECT_TRUE(run.Logged("(QVAudio, Finalize) Audio: Shutdown..."));
     EXPECT_EQ(ReadText("Pebblewick.cfg").size(), 8u);  // written again, not lost
 }
 
@@ -245,7 +245,7 @@ TEST_F(GameRunTest, TestMapStartsStraightIntoTheMapAndExits) {
     EXPECT_TRUE(run.Logged("(PWGameUnit, TGame.PlayTestMap) Test map 4 of flow.pw"));
     EXPECT_FALSE(fs::exists("Pebblewick.vmu"));  // nothing recorded, no registry written
     // Test mode leaves the audio device to the unit's end without its log line.
-    EXPECT_FALSE(run.Logged("(QVAudio, Finalize) BASS: Shutdown..."));
+    EXPECT_FALSE(run.Logged("(QVAudio, Finalize) Audio: Shutdown..."));
     EXPECT_EQ(run.Log.back().rfind("(..system..) Terminating Application. ", 0), 0u);
 }
 
@@ -450,4 +450,42 @@ TEST_F(GameRunTest, CompletingEveryMapOpensTheOutro) {
     TShot back("back.bmp");
     ASSERT_NE(back.Surface, nullptr);
     EXPECT_TRUE(back.Lit(240, 7, 400, 40));
+}
+
+// One-frame taps (down and up before the next frame) alone play the map:
+// each counts for the next tick. With the classic sampling they are lost.
+TEST_F(GameRunTest, QuickTapsCompleteAMapUnlessClassic) {
+    std::string taps;
+    for (int i = 0; i < 8; i++) taps += "press RIGHT 0\nwait 12\n";
+    const std::string script = std::string(NewAliceAndPack) + "press RETURN\nwait 10\n" + taps +
+                               "wait 30\npress SPACE\nwait 30\npress ESCAPE\n";
+    TRun buffered = Run(script);
+    ASSERT_EQ(buffered.ExitCode, 0);
+    EXPECT_EQ(MapState("Alice", 0), 2);
+
+    fs::remove("Pebblewick.vmu");
+    std::ofstream("Pebblewick.settings", std::ios::binary) << "KeyTaps=Classic\r\n";
+    TRun classic = Run(script + "wait 10\npress F10\nwait 10\npress ESCAPE\n");
+    EXPECT_EQ(MapState("Alice", 0), 1);
+    fs::remove("Pebblewick.settings");
+}
+
+// A game controller alone chooses the map and plays it: A (Return) on the
+// map selection, the stick to the right, B (Escape) to leave.
+TEST_F(GameRunTest, GameControllerPlaysAMap) {
+    TRun run = Run(std::string(NewAliceAndPack) +
+                   "joypress A\nwait 10\njoyaxis 0 32000\nwait 100\njoyaxis 0 0\nwait 10\n"
+                   "joyhat RIGHT\nwait 50\njoyhat CENTERED\nwait 400\njoypress B\n");
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(MapState("Alice", 0), 2);
+}
+
+// Keys chosen in the settings file play the map; the arrows no longer do.
+TEST_F(GameRunTest, RemappedKeysFromTheSettingsFile) {
+    std::ofstream("Pebblewick.settings", std::ios::binary) << "# mine\r\nKey.Right=l\r\nKey.Left=RIGHT\r\n";
+    TRun run = Run(std::string(NewAliceAndPack) + "press RETURN\nwait 10\n" + Solve("l") + "press ESCAPE\n");
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(MapState("Alice", 0), 2);
+    EXPECT_EQ(ReadText("Pebblewick.settings"), "# mine\r\nKey.Right=l\r\nKey.Left=RIGHT\r\n");  // nothing changed, not rewritten
+    fs::remove("Pebblewick.settings");
 }

@@ -39,7 +39,7 @@ TEST_F(PlayTest, WalkingIntoTheOpenDoorCompletesTheMapAndDissolvesIt) {
     // Every cell with an object was taken away during the ending.
     for (int x = 0; x < MAP_COLUMNS; x++)
         for (int y = 0; y < MAP_ROWS; y++) EXPECT_EQ(Maps.CellSprites[x][y], nullptr) << x << "," << y;
-    EXPECT_EQ(CountLines(cap, "BASS: Music started."), 2);
+    EXPECT_EQ(CountLines(cap, "Audio: Music started."), 2);
 }
 
 // Space or F2 ends the ending early.
@@ -75,7 +75,7 @@ TEST_F(PlayTest, F10LeavesWithoutTheEndingAndStopsTheSong) {
     EXPECT_TRUE(playing);
     EXPECT_FALSE(Playing("level0"));
     EXPECT_FALSE(Playing("done"));
-    EXPECT_EQ(CountLines(cap, "BASS: Music started."), 1);
+    EXPECT_EQ(CountLines(cap, "Audio: Music started."), 1);
 }
 
 TEST_F(PlayTest, EscapeRestartsTheMapWithTheMusicGoingOn) {
@@ -103,7 +103,7 @@ TEST_F(PlayTest, EscapeRestartsTheMapWithTheMusicGoingOn) {
     EXPECT_EQ(xAfterRestart, 1);
     EXPECT_EQ(play.Starts, 2);
     EXPECT_TRUE(playingAfterRestart);
-    EXPECT_EQ(CountLines(cap, "BASS: Music started."), 1);
+    EXPECT_EQ(CountLines(cap, "Audio: Music started."), 1);
 }
 
 TEST_F(PlayTest, ADeathRestartsTheMapSixteenTicksLaterAndIgnoresKeysMeanwhile) {

@@ -8,17 +8,14 @@
 // "tick N NAME" per effect played, --grid the working layer and the player,
 // diamond and death lines. Exit code 0 when completed, 1 when not, 2 for bad
 // arguments or a pack that cannot be loaded.
-#include <SDL/SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
-#include "BlockImages.h"
 #include "Logger.h"
+#include "MapPack.h"
 #include "MapRunner.h"
-#include "PWMaps.h"
 #include "Stream.h"
 #include "Toolbox.h"
 #include "VEV4HighLevel.h"
@@ -87,8 +84,7 @@ int main(int argc, char** argv) {
         return Usage(std::string("the script may hold only U, D, L, R and '.', not '") + bad + "'");
     if (!FileExists(pack)) return Usage("cannot find the pack " + pack);
 
-    SDL_Init(SDL_INIT_NOPARACHUTE);
-    THeadlessUnits units;
+    TEngineUnits units;
     // The game's own pictures, when its data archive lies beside us.
     std::string data = ExecutableFolder() + "Pebblewick.vev4";
     try {
@@ -96,17 +92,14 @@ int main(int argc, char** argv) {
     } catch (const std::exception&) {
     }
 
-    TMaps maps;
+    TPack maps;
     if (!maps.Load(pack)) return Usage("cannot load the pack " + pack);
     if (mapNumber > maps.MapCount())
         return Usage("the pack holds " + std::to_string(maps.MapCount()) + " maps, not " + std::to_string(mapNumber));
 
-    TMapRunResult result;
-    {
-        TMapRunner runner(maps);
-        result = runner.Run(static_cast<int>(mapNumber - 1), script, static_cast<int>(ticks),
-                            static_cast<unsigned>(seed));
-    }
+    TMapRunner runner(maps);
+    TMapRunResult result =
+        runner.Run(static_cast<int>(mapNumber - 1), script, static_cast<int>(ticks), static_cast<unsigned>(seed));
     if (result.Completed)
         std::cout << "completed at tick " << result.Ticks << "\n";
     else if (result.Died)

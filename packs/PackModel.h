@@ -1,11 +1,13 @@
-// The map pack as the editor keeps it: file name, pack name and author, and one
-// 240-byte cell block plus one map list item per map.
+// The map pack as the editor keeps it: file name, pack name and author, and per
+// map a 240-byte cell block, a map list item and the map's notes.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "MapNotes.h"
 
 constexpr int MapColumns = 20;
 constexpr int MapRows = 12;
@@ -34,13 +36,29 @@ struct TMapPack {
     std::string PackAuthor;
     std::vector<TMapCells> Maps;        // one block per map, in pack order
     std::vector<std::string> MapList;   // "name \001 author", same order as Maps
+    std::vector<TMapNotes> Notes;       // same order as Maps (missing ones count as empty)
 
     // A fresh pack: the single empty map "Noname0 \001 Mr. Anonymous", untitled.
     static TMapPack NewPack();
-    // Makes the map list and the cell blocks agree in number (an empty block for
-    // every item that has none), and gives an empty pack one empty map.
+    // Makes the map list, the cell blocks and the notes agree in number (an
+    // empty block for every item that has none, empty notes for every map
+    // without), and gives an empty pack one empty map.
     void Normalize();
 };
+
+// Everything the pack holds of one map.
+struct TPackMap {
+    TMapCells Cells;
+    std::string Item;
+    TMapNotes Notes;
+    bool operator==(const TPackMap&) const = default;
+};
+// The map at index, removed from the pack or put in at index; a map moved from
+// one position to another. The pack must be normalised and the indices inside.
+TPackMap MapAt(const TMapPack& pack, int index);
+TPackMap TakeMap(TMapPack& pack, int index);
+void InsertMap(TMapPack& pack, int index, TPackMap map);
+void MoveMap(TMapPack& pack, int from, int to);
 
 // "name \001 author"
 std::string MakeMapItem(const std::string& name, const std::string& author);

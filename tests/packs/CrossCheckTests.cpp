@@ -46,6 +46,10 @@ TMapPack SamplePack() {
             pack.Maps[1].Set(x, y, static_cast<uint8_t>((x * 7 + y * 3) % BlockCount));
         }
     pack.Maps[2].Set(0, 0, 5);
+    // Notes entries lie between the maps and the info; the game reads past them.
+    pack.Notes.resize(3);
+    pack.Notes[0].Hint = "Alpha's hint";
+    pack.Notes[2] = ParseMapNotes("solution=RRDD\r\npar=4\r\n");
     return pack;
 }
 
@@ -111,7 +115,8 @@ TEST(EditorAndBoxpress, LockedPackIsRefused) {
     EXPECT_EQ(pack.Maps, before.Maps);  // the maps in the editor stay
     EXPECT_EQ(pack.FileName, file);
 
-    // The backup is the unlocked pack and still opens.
+    // The backup is the unlocked pack and still opens, notes and all.
     EXPECT_TRUE(OpenPackFile(file + ".bak", pack)->Success);
+    EXPECT_EQ(pack.Notes, SamplePack().Notes);
 }
 #endif

@@ -9,6 +9,7 @@ TMapPack TMapPack::NewPack() {
     TMapPack pack;
     pack.MapList.push_back(MakeMapItem("Noname0", DefaultMapAuthor));
     pack.Maps.emplace_back();
+    pack.Notes.emplace_back();
     return pack;
 }
 
@@ -17,6 +18,31 @@ void TMapPack::Normalize() {
     while (Maps.size() < MapList.size()) Maps.emplace_back();
     // More blocks than items cannot come from the readers; give them items anyway.
     while (MapList.size() < Maps.size()) MapList.push_back(MakeMapItem("Noname0", DefaultMapAuthor));
+    Notes.resize(Maps.size());
+}
+
+TPackMap MapAt(const TMapPack& pack, int index) {
+    const auto i = static_cast<size_t>(index);
+    return {pack.Maps[i], pack.MapList[i], pack.Notes[i]};
+}
+
+TPackMap TakeMap(TMapPack& pack, int index) {
+    TPackMap map = MapAt(pack, index);
+    pack.Maps.erase(pack.Maps.begin() + index);
+    pack.MapList.erase(pack.MapList.begin() + index);
+    pack.Notes.erase(pack.Notes.begin() + index);
+    return map;
+}
+
+void InsertMap(TMapPack& pack, int index, TPackMap map) {
+    pack.Maps.insert(pack.Maps.begin() + index, map.Cells);
+    pack.MapList.insert(pack.MapList.begin() + index, std::move(map.Item));
+    pack.Notes.insert(pack.Notes.begin() + index, std::move(map.Notes));
+}
+
+void MoveMap(TMapPack& pack, int from, int to) {
+    if (from == to) return;
+    InsertMap(pack, to, TakeMap(pack, from));
 }
 
 std::string MakeMapItem(const std::string& name, const std::string& author) { return name + " \001 " + author; }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Blocks.h"
+#include "MapNotes.h"
 #include "Stream.h"
 #include "Toolbox.h"
 
@@ -18,10 +19,7 @@ void PutChunk(TMemoryStream& out, const std::string& name, const std::string& te
 }
 }  // namespace
 
-std::string MapEntryName(int k) {
-    const std::string digits = IntToStrPad(k, 3, '0');
-    return digits.substr(digits.size() - 3) + ".mpp";
-}
+std::string MapEntryName(int k) { return MapEntryNumber(k) + ".mpp"; }
 
 std::string BuildMapText(const std::string& mapItem, const TMapCells& cells) {
     std::string name, author;
@@ -67,6 +65,10 @@ std::vector<uint8_t> BuildPackImage(const TMapPack& pack) {
         const std::string item = k < pack.MapList.size() ? pack.MapList[k] : MakeMapItem("", "");
         PutChunk(out, MapEntryName(static_cast<int>(k + 1)), BuildMapText(item, pack.Maps[k]));
     }
+    // The notes come after all maps, so the maps stand where they always stood.
+    for (size_t k = 0; k < pack.Maps.size() && k < pack.Notes.size(); ++k)
+        if (!pack.Notes[k].Empty())
+            PutChunk(out, MapNotesEntryName(static_cast<int>(k + 1)), FormatMapNotes(pack.Notes[k]));
     PutChunk(out, "info", BuildInfoText(pack));
     const uint32_t total = static_cast<uint32_t>(out.Size() + 12);
     out.WriteString("ENDS");

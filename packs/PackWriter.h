@@ -1,5 +1,6 @@
 // Writes a map pack as a VEV4 archive of stored ("RAWD") entries: 001.mpp,
-// 002.mpp, ... one MAPX text per map, then the "info" text.
+// 002.mpp, ... one MAPX text per map, then the notes of the maps that have
+// any (001.txt, ...), then the "info" text.
 #pragma once
 
 #include <cstdint>

@@ -101,8 +101,22 @@ std::optional<TPackMessage> ReadMap(TStream& s, int64_t end, TMapPack& pack) {
     return std::nullopt;
 }
 
-// The part both readers share: the info text, then the maps in their order.
-TPackMessage ReadInfoAndMaps(TStream& s, TMapPack& pack, const TFinder& find, const char* success) {
+// The notes entry of the map read from entry number k, when the pack has one.
+std::optional<TPackMessage> ReadNotes(TStream& s, const TFinder& find, int k, TMapNotes& notes) {
+    const TEntry entry = find(UpperCase(MapNotesEntryName(k)));
+    if (entry.State == TEntry::Locked) return TPackMessage{false, PackMsg::Locked};
+    notes = {};
+    if (entry.State == TEntry::NotFound) return std::nullopt;
+    std::string text(static_cast<size_t>(entry.End - entry.Start), '\0');
+    s.SetPosition(entry.Start);
+    s.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
+    notes = ParseMapNotes(text);
+    return std::nullopt;
+}
+
+// The part both readers share: the info text, then the maps in their order
+// (with their notes when withNotes).
+TPackMessage ReadInfoAndMaps(TStream& s, TMapPack& pack, const TFinder& find, const char* success, bool withNotes) {
     const TEntry info = find("info");
     if (info.State == TEntry::Locked) return {false, PackMsg::Locked};
     if (info.State == TEntry::NotFound) return {false, PackMsg::InfoNotFound};
@@ -112,6 +126,7 @@ TPackMessage ReadInfoAndMaps(TStream& s, TMapPack& pack, const TFinder& find, co
 
     pack.MapList.clear();
     pack.Maps.clear();
+    pack.Notes.clear();
     for (const long long n : order) {
         // Only maps 1..999 have names; any other number names no entry.
         if (n < 0 || n + 1 > MaxMapsInPack) return {false, PackMsg::MapNotFound};
@@ -120,6 +135,9 @@ TPackMessage ReadInfoAndMaps(TStream& s, TMapPack& pack, const TFinder& find, co
         if (map.State == TEntry::NotFound) return {false, PackMsg::MapNotFound};
         s.SetPosition(map.Start);
         if (auto bad = ReadMap(s, map.End, pack)) return *bad;
+        pack.Notes.emplace_back();
+        if (!withNotes) continue;
+        if (auto bad = ReadNotes(s, find, static_cast<int>(n + 1), pack.Notes.back())) return *bad;
     }
     return {true, success};
 }
@@ -184,7 +202,7 @@ TPackMessage ReadPack(TStream& s, TMapPack& pack) {
         }
         return e;
     };
-    return ReadInfoAndMaps(s, pack, find, PackMsg::Loaded);
+    return ReadInfoAndMaps(s, pack, find, PackMsg::Loaded, true);
 }
 
 TPackMessage ReadOldPack(TStream& s, TMapPack& pack) {
@@ -230,7 +248,8 @@ TPackMessage ReadOldPack(TStream& s, TMapPack& pack) {
         }
         return e;
     };
-    return ReadInfoAndMaps(s, pack, find, PackMsg::OldLoaded);
+    // Old packs come from before map notes; their entries' lengths are not known.
+    return ReadInfoAndMaps(s, pack, find, PackMsg::OldLoaded, false);
 }
 
 std::optional<TPackMessage> OpenPackFile(const std::string& fileName, TMapPack& pack) {

@@ -373,3 +373,72 @@ TEST(OldPackReader, HeaderChecks) {
         EXPECT_EQ(msg.Text, c.Message);
     }
 }
+
+// ------------------------------------------------------------------ map notes
+
+TEST(PackNotes, SavedAfterTheMapsAndReadBackWithTheirMaps) {
+    TMapPack pack = TwoMapPack();
+    pack.MapList.push_back(MakeMapItem("Third", "Cy"));
+    pack.Maps.emplace_back();
+    pack.Notes.resize(3);
+    pack.Notes[0].Hint = "Start on the left.";
+    pack.Notes[2] = ParseMapNotes("solution=RRDD\r\npar=4\r\nidea=kept\r\n");
+    const std::vector<uint8_t> image = BuildPackImage(pack);
+    std::vector<std::string> names;
+    for (const auto& c : Chunks(image)) names.push_back(c.FourCC + " " + c.Name);
+    // The middle map has no notes and no entry.
+    EXPECT_EQ(names, (std::vector<std::string>{"RAWD 001.mpp", "RAWD 002.mpp", "RAWD 003.mpp", "RAWD 001.txt",
+                                               "RAWD 003.txt", "RAWD info"}));
+    EXPECT_EQ(Chunks(image)[4].Text, "solution=RRDD\r\npar=4\r\nidea=kept\r\n");
+
+    TMemoryStream s(image);
+    TMapPack back;
+    ASSERT_TRUE(ReadPack(s, back).Success);
+    EXPECT_EQ(back.Notes, pack.Notes);
+    EXPECT_EQ(back.Maps, pack.Maps);
+}
+
+// The notes of the map read from 002.mpp are 002.txt, wherever the order puts it.
+TEST(PackNotes, NotesFollowTheInfoOrder) {
+    TMemoryStream s(BuildVev4({{"RAWD", "001.mpp", MapText("One")},
+                               {"RAWD", "002.mpp", MapText("Two")},
+                               {"RAWD", "002.txt", "hint=second\r\n"},
+                               {"RAWD", "001.txt", "hint=first"},
+                               {"RAWD", "info", InfoText("  1\r\n  0\r\n")}}));
+    TMapPack pack;
+    ASSERT_TRUE(ReadPack(s, pack).Success);
+    ASSERT_EQ(pack.Notes.size(), 2u);
+    EXPECT_EQ(pack.Notes[0].Hint, "second");
+    EXPECT_EQ(pack.Notes[1].Hint, "first");
+
+    // Old packs know no notes; every map gets empty ones.
+    TMemoryStream old(BuildOldPack({{"info", InfoText("  0\r\n")}, {"001.mpp", MapText("Old")}}));
+    TMapPack oldPack;
+    ASSERT_TRUE(ReadOldPack(old, oldPack).Success);
+    EXPECT_EQ(oldPack.Notes, std::vector<TMapNotes>(1));
+}
+
+TEST(PackNotes, ACompressedNotesEntryMeansALockedPack) {
+    TMemoryStream s(BuildVev4({{"RAWD", "001.mpp", MapText("One")},
+                               {"COMP", "001.txt", "zz"},
+                               {"RAWD", "info", InfoText("  0\r\n")}}));
+    TMapPack pack;
+    EXPECT_EQ(ReadPack(s, pack).Text, PackMsg::Locked);
+}
+
+TEST(PackModelMaps, TakeInsertAndMoveKeepEachMapWhole) {
+    TMapPack pack = TwoMapPack();
+    pack.Normalize();
+    pack.Notes[1].Hint = "second";
+    const TPackMap second = MapAt(pack, 1);
+    EXPECT_EQ(second.Item, MakeMapItem("Second", "Bob"));
+    MoveMap(pack, 1, 0);
+    EXPECT_EQ(MapAt(pack, 0), second);
+    const TPackMap taken = TakeMap(pack, 0);
+    EXPECT_EQ(taken, second);
+    EXPECT_EQ(pack.Maps.size(), 1u);
+    EXPECT_EQ(pack.Notes.size(), 1u);
+    InsertMap(pack, 1, taken);
+    EXPECT_EQ(MapAt(pack, 1), second);
+    EXPECT_EQ(pack.MapList[0], MakeMapItem("First", "Ann"));
+}

@@ -1,0 +1,208 @@
+#include "PWControls.h"
+
+#include <SDL/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Logger.h"
+#include "Menu.h"
+#include "PWSettings.h"
+#include "QV_SDL.h"
+#include "SDLKeyNames.h"
+#include "Toolbox.h"
+
+TControls Controls = DefaultControls();
+
+namespace {
+const char* const LoadSource = "PWControlsUnit, LoadControls";
+
+const char* const ActionNames[ActionCount] = {"Up", "Down", "Left", "Right", "Restart", "Leave"};
+const std::vector<std::string> TapChoices = {"Buffered", "Classic"};
+const std::vector<std::string> ScaleChoices = {"Auto", "1", "2", "3", "4"};
+
+// The key of the game controller that stands for each action.
+const int PadKeys[ActionCount] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_ESCAPE, SDLK_F10};
+
+// The menu items of the key rows: "K0" .. "K5".
+std::string KeyRowID(int action) { return "K" + std::to_string(action); }
+
+TLineData* ItemOf(TMenu& menu, const std::string& id) {
+    for (TLineData& item : menu.Items)
+        if (item.ItemID == id) return &item;
+    return nullptr;
+}
+
+bool KeyboardHeld(int key) { return KeyStates[key] != 0 && PadHeld[key] == 0; }
+}  // namespace
+
+TControls DefaultControls() {
+    TControls c;
+    c.Keys = {std::vector<int>{SDLK_UP, SDLK_w}, {SDLK_DOWN, SDLK_s}, {SDLK_LEFT, SDLK_a},
+              {SDLK_RIGHT, SDLK_d},           {SDLK_ESCAPE},        {SDLK_F10}};
+    return c;
+}
+
+std::string ActionSettingName(TAction action) { return std::string("Key.") + ActionNames[static_cast<int>(action)]; }
+std::string ActionCaption(TAction action) { return ActionNames[static_cast<int>(action)]; }
+
+std::string KeyListText(const std::vector<int>& keys) {
+    std::string text;
+    for (int key : keys) {
+        const std::string name = SDLKeyName(key);
+        if (!name.empty()) text += (text.empty() ? "" : " ") + name;
+    }
+    return text;
+}
+
+std::vector<int> ParseKeyList(const std::string& text, const std::string& settingName) {
+    std::vector<int> keys;
+    std::string rest = text;
+    while (!rest.empty()) {
+        const size_t a = rest.find_first_not_of(" \t,");
+        if (a == std::string::npos) break;
+        const size_t b = rest.find_first_of(" \t,", a);
+        const std::string word = rest.substr(a, b == std::string::npos ? std::string::npos : b - a);
+        rest = b == std::string::npos ? "" : rest.substr(b);
+        const std::string code = SDLKeyCode(word);
+        const int key = code.empty() ? 0 : std::atoi(code.c_str());
+        if (key <= 0 || key >= KEY_STATE_COUNT) {
+            Log->Warning(settingName + ": no key is called '" + word.substr(0, 40) + "'", LoadSource);
+            continue;
+        }
+        if (std::find(keys.begin(), keys.end(), key) == keys.end() && keys.size() < KeysPerAction) keys.push_back(key);
+    }
+    return keys;
+}
+
+void LoadControls() {
+    Controls = DefaultControls();
+    if (!Settings) return;
+    TControls loaded = Controls;
+    for (int a = 0; a < ActionCount; ++a) {
+        const std::string name = ActionSettingName(static_cast<TAction>(a));
+        if (!Settings->Has(name)) continue;
+        std::vector<int> keys = ParseKeyList(Settings->Get(name), name);
+        // A key plays one action only: the earlier action keeps it.
+        std::erase_if(keys, [&](int key) {
+            for (int b = 0; b < a; ++b) {
+                const auto& other = loaded.Keys[static_cast<size_t>(b)];
+                if (std::find(other.begin(), other.end(), key) != other.end()) {
+                    Log->Warning(name + ": " + SDLKeyName(key) + " already plays " + ActionNames[b], LoadSource);
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (keys.empty()) Log->Warning(name + ": no usable key; the default keys are used", LoadSource);
+        else loaded.Keys[static_cast<size_t>(a)] = keys;
+    }
+    loaded.BufferedTaps = Settings->GetChoice("KeyTaps", TapChoices, 0) == 0;
+    loaded.WindowScale = Settings->GetChoice("WindowScale", ScaleChoices, 0);
+    Controls = loaded;
+}
+
+void StoreControls() {
+    if (!Settings) return;
+    for (int a = 0; a < ActionCount; ++a)
+        Settings->Set(ActionSettingName(static_cast<TAction>(a)), KeyListText(Controls.Keys[static_cast<size_t>(a)]));
+    Settings->Set("KeyTaps", TapChoices[Controls.BufferedTaps ? 0 : 1]);
+    Settings->Set("WindowScale", ScaleChoices[static_cast<size_t>(std::clamp(Controls.WindowScale, 0, 4))]);
+}
+
+bool ActionHeld(TAction action) {
+    const int a = static_cast<int>(action);
+    if (PadHeld[PadKeys[a]]) return true;
+    for (int key : Controls.Keys[static_cast<size_t>(a)])
+        if (KeyboardHeld(key)) return true;
+    return false;
+}
+
+TPlayerKeys TickKeys() {
+    bool on[4] = {};
+    for (int a = 0; a < 4; ++a) {
+        on[a] = ActionHeld(static_cast<TAction>(a));
+        if (!Controls.BufferedTaps) continue;
+        if (KeyTaps[PadKeys[a]] & TAP_PAD) on[a] = true;
+        for (int key : Controls.Keys[static_cast<size_t>(a)])
+            if (KeyTaps[key] & TAP_KEYBOARD) on[a] = true;
+    }
+    // This tick has seen the taps.
+    for (int a = 0; a < 4; ++a) {
+        TakeKeyTap(PadKeys[a]);
+        for (int key : Controls.Keys[static_cast<size_t>(a)]) TakeKeyTap(key);
+    }
+    TPlayerKeys keys;
+    keys.Up = on[0];
+    keys.Down = on[1];
+    keys.Left = on[2];
+    keys.Right = on[3];
+    return keys;
+}
+
+void AssignKey(TControls& controls, TAction action, int key) {
+    for (auto& keys : controls.Keys) std::erase(keys, key);
+    auto& mine = controls.Keys[static_cast<size_t>(action)];
+    mine.insert(mine.begin(), key);
+    if (mine.size() > KeysPerAction) mine.resize(KeysPerAction);
+}
+
+// ---------------------------------------------------------------------------
+// Options screen
+
+std::string ControlItemsSetup() {
+    std::string s = "ItemExt=\"%WS%Window size: {Auto=0|1x=1|2x=2|3x=3|4x=4}\" \"%KT%Key taps: {Buffered=B|Classic=C}\" "
+                    "\"Keys=KEYS\" > \"@KEYS\"";
+    for (int a = 0; a < ActionCount; ++a) s += " \"" + std::string(ActionNames[a]) + "=" + KeyRowID(a) + "\"";
+    return s + " \"Default keys=KD\" \"Back=KB\" <";
+}
+
+void ShowControls(TMenu& menu) {
+    menu.SetOptionValue("WS", std::to_string(Controls.WindowScale));  // applies a pending setup first
+    menu.SetOptionValue("KT", Controls.BufferedTaps ? "B" : "C");
+    for (int a = 0; a < ActionCount; ++a)
+        if (TLineData* row = ItemOf(menu, KeyRowID(a)))
+            row->Caption = std::string(ActionNames[a]) + ": " + KeyListText(Controls.Keys[static_cast<size_t>(a)]);
+}
+
+void ApplyControlOptions(TMenu& menu) {
+    const std::string scale = menu.GetOptionValue("WS");
+    if (!scale.empty() && std::atoi(scale.c_str()) != Controls.WindowScale) {
+        Controls.WindowScale = std::atoi(scale.c_str());
+        SetWindowScale(Controls.WindowScale);
+    }
+    const std::string taps = menu.GetOptionValue("KT");
+    if (!taps.empty()) Controls.BufferedTaps = taps != "C";
+}
+
+bool ChooseControlItem(TMenu& menu, const std::function<void()>& drawFrame) {
+    if (!menu.Finished || menu.EndKey == menu.EscapeKey) return false;
+    const std::string id = menu.SelectedID();
+    if (id == "WS" || id == "KT") {
+        // Choosing an option item does not leave the screen.
+    } else if (id == "KD") {
+        Controls.Keys = DefaultControls().Keys;
+        ShowControls(menu);
+    } else if (id == "KB") {
+        menu.SelectItem("KEYS");
+    } else if (id.size() == 2 && id[0] == 'K' && id[1] >= '0' && id[1] < '0' + ActionCount) {
+        const int a = id[1] - '0';
+        if (TLineData* row = ItemOf(menu, id)) row->Caption = std::string(ActionNames[a]) + ": press a key";
+        ClearKeyStates();
+        int key = -1;
+        while (key < 0) {
+            drawFrame();
+            for (int k = 1; k < KEY_STATE_COUNT && key < 0; ++k) {
+                if (KeyTaps[k] & TAP_PAD) key = 0;  // the controller cannot be chosen: keep the old keys
+                else if (KeyTaps[k] & TAP_KEYBOARD) key = k;
+            }
+        }
+        ClearKeyStates();  // the chosen key must not act on the menu
+        if (key > 0 && key != SDLK_BACKSPACE && key != SDLK_F12) AssignKey(Controls, static_cast<TAction>(a), key);
+        ShowControls(menu);
+    } else {
+        return false;
+    }
+    menu.Finished = false;
+    return true;
+}

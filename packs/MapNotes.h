@@ -1,0 +1,48 @@
+// The notes of one map: an optional pack entry "NNN.txt" beside "NNN.mpp" with
+// the map's hint, a solution and its length in ticks. The entry is 8-bit text,
+// one "key=value" per line (CR LF; a bare LF is read too):
+//
+//   hint=Dig the sand under the boulder first.
+//   solution=RRRR DDD LLL.. UU      held keys per tick: U, D, L, R or '.'
+//   par=14                           ticks of that solution
+//
+// Readers take what they know and keep every other line as it was, so a
+// rewrite loses nothing; the game's map loader never opens these entries.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A hint is one line the game's fonts can print, of at most this many characters.
+constexpr size_t MaxHintLength = 200;
+
+struct TMapNotes {
+    std::string Hint;
+    std::string Solution;  // keys only (U, D, L, R, '.'), blanks removed
+    int Par = -1;          // ticks of the solution; -1 when not given
+    std::vector<std::string> Other;  // lines the reader did not take, in their order
+
+    bool Empty() const { return Hint.empty() && Solution.empty() && Par < 0 && Other.empty(); }
+    bool operator==(const TMapNotes&) const = default;
+};
+
+// Reads an entry. Never fails: a line with an unknown key, a second line of a
+// known key, a hint that is too long or unprintable, a solution with other
+// characters or a par that is no whole number lands in Other unchanged.
+TMapNotes ParseMapNotes(std::string_view bytes);
+// The entry text: hint, solution and par (those that are set), then the other
+// lines; every line ends with CR LF. Empty notes give an empty text.
+std::string FormatMapNotes(const TMapNotes& notes);
+// The last three digits of k, at least three: "001" for map 1; the entries of
+// map k are named by them ("001.mpp", "001.txt").
+std::string MapEntryNumber(int k);
+// The entry name for map k (counted from 1): "001.txt", "002.txt", ...
+std::string MapNotesEntryName(int k);
+
+// Whether text can be a hint: at most MaxHintLength characters, each printable
+// ASCII (32..126) or printable Latin-1 (160..255).
+bool IsValidHint(std::string_view text);
+// The keys of a solution line without its blanks; false when the line holds
+// anything but U, D, L, R, '.' and blanks.
+bool ParseSolutionKeys(std::string_view text, std::string& keys);
