@@ -66,6 +66,7 @@ void TOptions::Show() {
     ClearScreen(0, 0, 0);
     DrawImage(0, 0, backdrop.get());
 
+    int boxHeight = 0;
     for (;;) {
         Menu->ProcessKeys();
         const float music = VolumeOf(Menu->GetOptionValue("MV"));
@@ -79,9 +80,15 @@ void TOptions::Show() {
             if (WaveCollection) WaveCollection->SetMasterVolume(sound);
         }
         ApplyControlOptions(*Menu);
-        const auto drawFrame = [this] {
-            // The box grows with the rows of the level shown.
+        const auto drawFrame = [&] {
+            // The box grows with the rows of the level shown; when it
+            // shrinks, the dimmed screen comes back around it.
             const int height = std::max(BoxHeight, static_cast<int>(Menu->ShownItems.size()) * RowHeight);
+            if (height < boxHeight) {
+                ClearScreen(0, 0, 0);
+                DrawImage(0, 0, backdrop.get());
+            }
+            boxHeight = height;
             Menu->Top = 240 - height / 2;
             Menu->Bottom = Menu->Top + height - 1;
             FillRectangle(BoxX + 1, Menu->Top + 1, BoxWidth - 2, height - 2, 0, 0, 0);

@@ -185,6 +185,88 @@ void ChooseMode(int width, int height, bool fullScreen, int& modeWidth, int& mod
     modeWidth = width * PictureScale;
     modeHeight = height * PictureScale;
 }
+
+// The picture as last shown (32-bit back surfaces only), to find what the
+// next frame changed; invalid after every change of mode.
+std::vector<uint32_t> ShownPicture;
+bool ShownPictureValid = false;
+std::vector<SDL_Rect> ShownRects;
+constexpr int Tile = 16;
+
+void ForgetShownPicture() { ShownPictureValid = false; }
+
+// Copies the part r (drawing-target pixels) of source, enlarged factor times,
+// to destination at (x0, y0) + factor * (r.x, r.y). Both surfaces hold 32-bit
+// pixels of the same format (checked by the caller).
+void ZoomPart(SDL_Surface* source, SDL_Surface* destination, int factor, int x0, int y0, const SDL_Rect& r) {
+    const size_t rowBytes = static_cast<size_t>(r.w) * factor * 4;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const uint32_t* s = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source->pixels) +
+                                                               static_cast<size_t>(y) * source->pitch) + r.x;
+        uint8_t* first = static_cast<uint8_t*>(destination->pixels) +
+                         static_cast<size_t>(y0 + factor * y) * destination->pitch +
+                         static_cast<size_t>(x0 + factor * r.x) * 4;
+        uint32_t* d = reinterpret_cast<uint32_t*>(first);
+        for (int x = 0; x < r.w; ++x)
+            for (int k = 0; k < factor; ++k) *d++ = s[x];
+        for (int k = 1; k < factor; ++k) std::memcpy(first + static_cast<size_t>(k) * destination->pitch, first, rowBytes);
+    }
+}
+
+// Lists the runs of 16 x 16 tiles in which the back surface differs from
+// the picture last shown (and takes them into it). False when the frame
+// cannot be compared (another pixel format, a surface that must be locked,
+// or the first frame of a mode): then everything is shown.
+bool ChangedParts(std::vector<SDL_Rect>& rects) {
+    SDL_Surface* b = BackSurface;
+    SDL_Surface* d = ScreenSurface;
+    const SDL_PixelFormat* bf = b->format;
+    const SDL_PixelFormat* df = d->format;
+    if (bf->BytesPerPixel != 4 || df->BytesPerPixel != 4 || bf->Rmask != df->Rmask || bf->Gmask != df->Gmask ||
+        bf->Bmask != df->Bmask || SDL_MUSTLOCK(b) || SDL_MUSTLOCK(d) || !b->pixels || !d->pixels ||
+        PictureX + b->w * PictureScale > d->w || PictureY + b->h * PictureScale > d->h)
+        return false;
+    const size_t w = static_cast<size_t>(b->w), h = static_cast<size_t>(b->h);
+    const bool all = !ShownPictureValid || ShownPicture.size() != w * h;
+    ShownPicture.resize(w * h);
+    for (int ty = 0; ty < b->h; ty += Tile) {
+        const int th = std::min(Tile, b->h - ty);
+        int runStart = -1;
+        for (int tx = 0; tx <= b->w; tx += Tile) {
+            bool changed = false;
+            const int tw = std::min(Tile, b->w - tx);
+            if (tx < b->w) {
+                for (int y = ty; y < ty + th; ++y) {
+                    const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(b->pixels) +
+                                                                            static_cast<size_t>(y) * b->pitch) + tx;
+                    uint32_t* old = ShownPicture.data() + static_cast<size_t>(y) * w + tx;
+                    if (all || std::memcmp(src, old, static_cast<size_t>(tw) * 4) != 0) {
+                        changed = true;
+                        break;
+                    }
+                }
+                if (changed)
+                    for (int y = ty; y < ty + th; ++y)
+                        std::memcpy(ShownPicture.data() + static_cast<size_t>(y) * w + tx,
+                                    static_cast<const uint8_t*>(b->pixels) + static_cast<size_t>(y) * b->pitch + tx * 4,
+                                    static_cast<size_t>(tw) * 4);
+            }
+            if (changed && runStart < 0) runStart = tx;
+            if (!changed && runStart >= 0) {
+                rects.push_back(SDL_Rect{static_cast<Sint16>(runStart), static_cast<Sint16>(ty),
+                                         static_cast<Uint16>(std::min(tx, b->w) - runStart), static_cast<Uint16>(th)});
+                runStart = -1;
+            }
+        }
+    }
+    if (all) {
+        // The first frame of a mode shows the whole screen, borders included.
+        ShownPictureValid = true;
+        rects.clear();
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 void QV_SDLUnitStart() {
@@ -282,6 +364,7 @@ void Initialize(uint16_t width, uint16_t height, uint16_t bpp, uint32_t flags) {
     ScreenBPP = bpp;
     SDL_WM_SetCaption("QVANTOR SDL Application", nullptr);
     OpenGamepads();
+    ForgetShownPicture();
     FramesFlipped = 0;
     SpareTimeTotal = 0;
 }
@@ -320,6 +403,7 @@ void SetWindowScale(int request) {
     }
     ScreenSurface = surface;
     ScreenImage->SetSurface(surface, false);
+    ForgetShownPicture();
 }
 
 void WindowToPicture(int& x, int& y) {
@@ -340,6 +424,7 @@ void InitVideo(uint16_t width, uint16_t height, uint16_t bpp, uint32_t flags) {
 }
 
 void Finalize() {
+    ForgetShownPicture();
     delete ScreenImage;
     ScreenImage = nullptr;
     ScreenSurface = nullptr;
@@ -362,21 +447,41 @@ uint32_t FrameTimeLeft() {
 }
 
 void Flip() {
+    // The rectangles of the screen to show; all of it when none is listed.
+    std::vector<SDL_Rect>& shown = ShownRects;
+    shown.clear();
     if (BackSurfaceInUse && BackSurface && ScreenSurface) {
         if (Mode2x2) {
             Zoom2x2(BackSurface, ScreenSurface);
-        } else if (PictureScale > 1) {
-            ZoomBy(BackSurface, ScreenSurface, PictureScale, PictureX, PictureY);
+        } else if (!ChangedParts(shown)) {
+            // Not comparable: the whole picture, as it is.
+            if (PictureScale > 1) {
+                ZoomBy(BackSurface, ScreenSurface, PictureScale, PictureX, PictureY);
+            } else {
+                SDL_Rect at{static_cast<Sint16>(PictureX), static_cast<Sint16>(PictureY), 0, 0};
+                if (SDL_UpperBlit(BackSurface, nullptr, ScreenSurface, &at) != 0)
+                    Log->Warning("Flip Blit failed...", "QV_SDL, Flip");
+            }
         } else {
-            SDL_Rect at{static_cast<Sint16>(PictureX), static_cast<Sint16>(PictureY), 0, 0};
-            if (SDL_UpperBlit(BackSurface, nullptr, ScreenSurface, &at) != 0)
-                Log->Warning("Flip Blit failed...", "QV_SDL, Flip");
+            // Only what changed since the last frame goes to the screen: SDL's
+            // cost of showing a frame grows with the pixels it is handed.
+            for (SDL_Rect& r : shown) {
+                ZoomPart(BackSurface, ScreenSurface, PictureScale, PictureX, PictureY, r);
+                r.x = static_cast<Sint16>(PictureX + r.x * PictureScale);
+                r.y = static_cast<Sint16>(PictureY + r.y * PictureScale);
+                r.w = static_cast<Uint16>(r.w * PictureScale);
+                r.h = static_cast<Uint16>(r.h * PictureScale);
+            }
+            if (shown.empty()) shown.push_back(SDL_Rect{0, 0, 0, 0});  // nothing changed: nothing to show
         }
     }
     SpareTimeTotal += FrameTimeLeft();
     if (FramePacing)
         while (FrameTimeLeft() > 0) VideoDelay(FrameTimeLeft());
-    if (ScreenSurface) SDL_Flip(ScreenSurface);
+    if (ScreenSurface) {
+        if (shown.empty()) SDL_Flip(ScreenSurface);
+        else if (shown[0].w > 0) SDL_UpdateRects(ScreenSurface, static_cast<int>(shown.size()), shown.data());
+    }
     ++FramesFlipped;
 }
 
@@ -443,6 +548,11 @@ void PumpEvents() {
                 SDL_Quit();
                 Halt(2);
                 return;
+            case SDL_VIDEOEXPOSE:
+            case SDL_ACTIVEEVENT:
+                // The window may have lost what it showed: all of it again.
+                ForgetShownPicture();
+                break;
             default: break;
         }
     }

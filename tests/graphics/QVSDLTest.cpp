@@ -352,6 +352,18 @@ TEST_F(VideoTest, ScaledWindowShowsSharpBlocksAndMapsTheMouseBack) {
         for (int dx = 0; dx < 3; ++dx) EXPECT_EQ(ScreenImage->GetPixel(15 + dx, 21 + dy) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(ScreenImage->GetPixel(18, 21) & 0xFFFFFF, 0u);
     EXPECT_EQ(ScreenImage->GetPixel(14, 20) & 0xFFFFFF, 0u);
+    // Later frames bring only what changed to the screen, and all of it.
+    FillBox(40, 30, 63, 47, 0, 0, 255);
+    FillBox(5, 7, 5, 7, 0, 255, 0);
+    Flip();
+    EXPECT_EQ(ScreenImage->GetPixel(17, 23) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(ScreenImage->GetPixel(120, 90) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(ScreenImage->GetPixel(191, 143) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(ScreenImage->GetPixel(119, 89) & 0xFFFFFF, 0u);
+    Flip();  // nothing changed
+    EXPECT_EQ(ScreenImage->GetPixel(120, 90) & 0xFFFFFF, 0x0000FFu);
+    FillBox(40, 30, 63, 47, 0, 0, 0);
+    FillBox(5, 7, 5, 7, 255, 0, 0);
 
     // Handlers and the layer see drawing-target pixels.
     int seenX = -1;

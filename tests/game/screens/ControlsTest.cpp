@@ -114,6 +114,7 @@ TEST_F(ControlsTest, SettingsAreReadTolerantlyAndWrittenBack) {
 // with the menu's keys; the settings file is written when the screen closes.
 TEST_F(ControlsTest, OptionsChangeTheControlsAndSaveThemWhenTheyClose) {
     TOptions options;
+    uint32_t keysBoxTop = 0, topBoxTop = 0;
     // Rows: Back, Music, Effects, Window size, Key taps, Keys.
     const std::vector<std::pair<int, int>> steps = {
         {2, SDLK_DOWN},    {4, SDLK_DOWN},    {6, SDLK_DOWN}, {8, SDLK_DOWN},    {10, SDLK_RIGHT},  // Key taps: Classic
@@ -130,10 +131,16 @@ TEST_F(ControlsTest, OptionsChangeTheControlsAndSaveThemWhenTheyClose) {
                 e.type = SDL_KEYUP;  // up in the same frame: a quick tap
                 SDL_PushEvent(&e);
             }
+        if (frame == 22) keysBoxTop = BackImage->GetPixel(60, 240 - 9 * 36 / 2) & 0xFFFFFF;
+        if (frame == 27) topBoxTop = BackImage->GetPixel(60, 240 - 9 * 36 / 2) & 0xFFFFFF;
         if (frame > 100) KeyStates[SDLK_ESCAPE] = 1;  // never hang
     };
     options.Show();
     EXPECT_LT(Frame, 100);
+    // The nine rows of the keys had a taller box; back on the top level its
+    // frame is gone again.
+    EXPECT_EQ(keysBoxTop, 0x707070u);
+    EXPECT_NE(topBoxTop, 0x707070u);
     EXPECT_FALSE(Controls.BufferedTaps);
     EXPECT_EQ(Controls.Keys[0], (std::vector<int>{SDLK_k, SDLK_UP}));
     std::ifstream in(SettingsFileName, std::ios::binary);
