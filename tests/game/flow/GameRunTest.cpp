@@ -115,11 +115,12 @@ protected:
         WriteFixturePack("flow.pw");
     }
 
-    // Runs the game in the scratch folder with the key script; its log goes to run.log there.
-    TRun Run(const std::string& script, const std::string& args = "") {
+    // Runs the game in the scratch folder with the key script; its log goes to
+    // run.log there. env: more NAME=value words for the game's environment.
+    TRun Run(const std::string& script, const std::string& args = "", const std::string& env = "") {
         std::ofstream("keys.txt", std::ios::binary) << script;
         fs::remove("run.log");
-        const std::string command = "cd '" + Folder + "' && PEBBLEWICK_KEYSCRIPT=keys.txt PEBBLEWICK_NOPACING=1 " +
+        const std::string command = "cd '" + Folder + "' && " + env + " PEBBLEWICK_KEYSCRIPT='" + Folder + "keys.txt' PEBBLEWICK_NOPACING=1 " +
                                     "timeout 300 '" + Game + "' -mainlog '" + Folder + "run.log' " + args +
                                     " >/dev/null 2>&1";
         const int status = std::system(command.c_str());
@@ -482,13 +483,16 @@ TEST_F(GameRunTest, ANewcomerFindsTheMainPackFirst) {
 }
 
 TEST_F(GameRunTest, AFolderWithoutPacksSaysSo) {
+    // Started where there are no packs and no players, the game works in the
+    // player's data folder: a fresh one here, with no packs either.
     fs::remove("flow.pw");
+    fs::remove_all("xdg");
     TRun run = Run(
         "wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\ntype Bob\npress RETURN\nwait 5\npress RETURN\nwait 5\n"
-        "shot nopacks.bmp\npress RETURN\nwait 5\npress ESCAPE\n");
+        "shot " + Folder + "nopacks.bmp\npress RETURN\nwait 5\npress ESCAPE\n",
+        "", "XDG_DATA_HOME='" + Folder + "xdg'");
     ASSERT_EQ(run.ExitCode, 0);
-    std::string folder = Folder;
-    folder.pop_back();
+    const std::string folder = Folder + "xdg/pebblewick";
     EXPECT_TRUE(run.LoggedPart("No map packs (*.pw) in " + folder)) << folder;
     TShot shot("nopacks.bmp");
     ASSERT_NE(shot.Surface, nullptr);
