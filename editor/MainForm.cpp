@@ -1,5 +1,7 @@
 #include "MainForm.h"
 
+#include "CheckDialogs.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -34,6 +36,7 @@
 #include "Toolbox.h"
 
 const char* const GameProgramName = "Pebblewick";
+const char* const SolverProgramName = "mapcheck";
 const char* const RepackProgramName = "Boxpress";
 const char* const TestPackName = "$Temp$.pw";
 
@@ -415,6 +418,9 @@ void TMainForm::BuildMenu() {
     edit->addSeparator();
     edit->addAction("&Map properties...", QKeySequence("Ctrl+M"), this, &TMainForm::MapPropertiesClick);
     edit->addAction("&Pack properties...", this, &TMainForm::PackPropertiesClick);
+    edit->addSeparator();
+    edit->addAction("&Check map...", QKeySequence("Ctrl+K"), this, &TMainForm::CheckMapClick);
+    edit->addAction("Check p&ack...", this, &TMainForm::CheckPackClick);
 
     QMenu* view = menuBar()->addMenu("&View");
     QAction* in = view->addAction("Zoom &in", this, &TMainForm::ZoomIn);
@@ -829,6 +835,59 @@ void TMainForm::TestClick() {
         return;
     }
     ShowStatus(QString("Testing map %1 in the game").arg(Doc.Selected() + 1));
+}
+
+void TMainForm::CheckMapClick() { CheckMaps({Doc.Selected()}); }
+
+void TMainForm::CheckPackClick() {
+    std::vector<int> maps(Doc.Pack().Maps.size());
+    for (size_t i = 0; i < maps.size(); i++) maps[i] = static_cast<int>(i);
+    CheckMaps(maps);
+}
+
+void TMainForm::CheckMaps(const std::vector<int>& maps) {
+    const std::string solver = Folder + SolverProgramName;
+    if (!FileExists(solver)) {
+        Dialogs->Error(this, std::string("Solver executable (") + SolverProgramName +
+                                 ") not found!\r\nIt should be beside the editor executable.");
+        return;
+    }
+    // The solver reads a copy of the pack as it is now, saved beside the test pack.
+    if (!TestDir) TestDir = std::make_unique<QTemporaryDir>();
+    if (!TestDir->isValid()) {
+        Dialogs->Error(this, "No temporary folder for the pack to check: " + TestDir->errorString().toStdString());
+        TestDir.reset();
+        return;
+    }
+    const QString copy = TestDir->filePath("check.pw");
+    try {
+        ::SavePack(Doc.Pack(), copy.toStdString());
+    } catch (const std::exception& e) {
+        Dialogs->Error(this, e.what());
+        return;
+    }
+    std::vector<int> stored;
+    for (int map : maps) {
+        const TMapNotes& notes = Doc.Pack().Notes[static_cast<size_t>(map)];
+        stored.push_back(notes.Solution.empty() ? -1 : notes.Par);
+    }
+    TCheckDialog dialog(this, QString::fromStdString(solver), copy, maps, stored, CheckSeconds);
+    if (maps.size() == 1)
+        dialog.OnStore = [this](int map, const TCheckResult& r) {
+            const std::string keys = r.Solution.toStdString();
+            Doc.SetMapSolution(map, keys, static_cast<int>(keys.size()));
+        };
+    connect(&dialog, &QDialog::finished, this, [this, &dialog] {
+        int solvable = 0;
+        for (const auto& r : dialog.Results()) solvable += r.Kind == TCheckResult::TKind::Solvable;
+        ShowStatus(dialog.Results().size() == 1 ? dialog.Results()[0].Text()
+                                                 : QString("%1 of %2 maps solvable")
+                                                       .arg(solvable)
+                                                       .arg(dialog.Results().size()));
+    });
+    CheckDialog = &dialog;
+    dialog.exec();
+    CheckDialog = nullptr;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -86,6 +86,9 @@ public:
     QString PackCaption() const;
     // The folder of the temporary test pack; empty before the first test.
     QString TestFolder() const;
+    // The solver's time per map, and the check running now (tests watch it).
+    int CheckSeconds = 60;
+    class TCheckDialog* CheckDialog = nullptr;
 
     // Event handlers of the window.
     void ToolButtonMouseDown(int block);
@@ -106,6 +109,10 @@ public:
     void NewClick();
     void LockClick();
     void TestClick();
+    void CheckMapClick();
+    void CheckPackClick();
+    // Runs the solver on maps of a saved copy of the pack (Check map, Check pack).
+    void CheckMaps(const std::vector<int>& maps);
     // Opens a pack file; a refused or failed open changes nothing. False then.
     bool OpenFile(const std::string& fileName);
 
@@ -189,6 +196,7 @@ private:
 
 // Names of the sibling programs and the temporary test pack.
 extern const char* const GameProgramName;     // "Pebblewick"
+extern const char* const SolverProgramName;   // "mapcheck"
 extern const char* const RepackProgramName;   // "Boxpress"
 extern const char* const TestPackName;        // "$Temp$.pw"
 

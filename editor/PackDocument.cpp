@@ -86,6 +86,18 @@ void TPackDocument::SetMapProperties(const std::string& name, const std::string&
                                              [this, map](const TInfo& v) { SetMapInfo(map, v.Item, v.Notes); }));
 }
 
+void TPackDocument::SetMapSolution(int map, const std::string& solution, int par) {
+    if (map < 0 || map >= static_cast<int>(PackData.Notes.size())) return;
+    const std::string item = PackData.MapList[static_cast<size_t>(map)];
+    const TMapNotes old = PackData.Notes[static_cast<size_t>(map)];
+    TMapNotes now = old;
+    now.Solution = solution;
+    now.Par = par;
+    if (now.Solution == old.Solution && now.Par == old.Par) return;
+    Undo.push(new TChangeValueCommand<TMapNotes>("Store solution", old, now,
+                                                 [this, map, item](const TMapNotes& v) { SetMapInfo(map, item, v); }));
+}
+
 void TPackDocument::SetPackProperties(const std::string& name, const std::string& author) {
     using TInfo = std::pair<std::string, std::string>;
     const TInfo old{PackData.PackName, PackData.PackAuthor};

@@ -63,6 +63,8 @@ public:
     // Name, author and hint of the selected map (texts as the pack stores them).
     void SetMapProperties(const std::string& name, const std::string& author, const std::string& hint);
     void SetPackProperties(const std::string& name, const std::string& author);
+    // Stores a solution (script letters) and its par in the notes of map.
+    void SetMapSolution(int map, const std::string& solution, int par);
 
     // ---- raw changes, for the commands only
     void SetCellsOf(int map, const TMapCells& cells);

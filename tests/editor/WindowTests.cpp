@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <chrono>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <map>
 #include <thread>
 
+#include "CheckDialogs.h"
 #include "Logger.h"
 #include "MainForm.h"
 #include "PackMessages.h"
@@ -641,4 +644,79 @@ TEST(EditorCommandLine, PackFileArgument) {
         {{"mapeditor", existing}, existing},
     };
     for (const TCase& c : cases) EXPECT_EQ(PackFileArgument(c.Args), c.File) << c.Args.size();
+}
+
+// Check map and Check pack run the real solver beside the editor on a copy of the pack.
+TEST_F(EditorWindow, CheckMapAndCheckPackRunTheSolver) {
+    const char* bin = std::getenv("PW_BIN_DIR");
+    ASSERT_TRUE(bin && fs::exists(std::string(bin) + "/mapcheck"));
+    fs::copy_file(std::string(bin) + "/mapcheck", Folder + "programs/mapcheck");
+    TMapPack pack = ThreeMapPack();
+    pack.Maps[1].Set(1, 0, 0);  // map 2 loses its player
+    Form->Document().Reset(pack);
+    Form->CheckSeconds = 20;
+
+    // Acts inside the dialog's own loop once it holds count results, then closes it.
+    auto whenChecked = [this](size_t count, std::function<void(TCheckDialog&)> act) {
+        auto* timer = new QTimer(Form.get());
+        QObject::connect(timer, &QTimer::timeout, Form.get(), [this, timer, count, act] {
+            TCheckDialog* dialog = Form->CheckDialog;
+            if (!dialog || dialog->Results().size() < count) return;
+            timer->stop();
+            timer->deleteLater();
+            act(*dialog);
+            dialog->accept();
+        });
+        timer->start(20);
+    };
+
+    std::vector<TCheckResult> results;
+    whenChecked(1, [&](TCheckDialog& d) {
+        results = d.Results();
+        ASSERT_TRUE(d.OnStore);
+        d.OnStore(0, d.Results()[0]);
+    });
+    Form->CheckMapClick();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].Kind, TCheckResult::TKind::Solvable) << results[0].Text().toStdString();
+    const TMapNotes& stored = Form->Document().Pack().Notes[0];
+    EXPECT_EQ(stored.Solution, results[0].Solution.toStdString());
+    EXPECT_EQ(stored.Par, static_cast<int>(stored.Solution.size()));
+    EXPECT_TRUE(Form->Document().IsModified());
+    Form->UndoClick();  // storing is one undo step
+    EXPECT_TRUE(Form->Document().Pack().Notes[0].Solution.empty());
+
+    whenChecked(3, [&](TCheckDialog& d) { results = d.Results(); });
+    Form->CheckPackClick();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].Kind, TCheckResult::TKind::Solvable);
+    EXPECT_EQ(results[1].Text().toStdString(), "Cannot be solved: no player");
+    EXPECT_EQ(results[2].Kind, TCheckResult::TKind::Solvable);
+    bool said = false;
+    for (QLabel* label : Form->statusBar()->findChildren<QLabel*>()) said |= label->text() == "2 of 3 maps solvable";
+    EXPECT_TRUE(said);
+}
+
+TEST(CheckResults, SolverOutputIsReadAsAPersonWouldSayIt) {
+    struct TCase {
+        const char* Out;
+        int Exit;
+        TCheckResult::TKind Kind;
+        const char* Text;
+    } cases[] = {
+        {"solution: RRR\n          DD.\ncompleted at tick 6\n", 0, TCheckResult::TKind::Solvable,
+         "Solvable: completed at tick 6 (0.7 s)"},
+        {"no solution found (time limit reached)\n12 states explored\n", 1, TCheckResult::TKind::NotFound,
+         "No solution found within the limit (time limit reached)"},
+        {"no solution found (no exit)\n0 states explored\n", 1, TCheckResult::TKind::Impossible,
+         "Cannot be solved: no exit"},
+        {"solution: RXR\ncompleted at tick 3\n", 0, TCheckResult::TKind::Failed, "The solver failed: solution: RXR"},
+        {"", 2, TCheckResult::TKind::Failed, "The solver failed: mapcheck ended with exit code 2"},
+    };
+    for (const auto& c : cases) {
+        TCheckResult r = ParseSolverOutput(c.Out, c.Exit);
+        EXPECT_EQ(r.Kind, c.Kind) << c.Out;
+        EXPECT_EQ(r.Text().toStdString(), c.Text) << c.Out;
+    }
+    EXPECT_EQ(ParseSolverOutput("solution: RRR\n          DD.\ncompleted at tick 6\n", 0).Solution, "RRRDD.");
 }
