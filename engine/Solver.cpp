@@ -27,51 +27,99 @@ bool IsExit(uint8_t c) {
 
 int Index(int x, int y) { return y * MAP_COLUMNS + x; }
 
-// Ticks to step into a cell of the start, about: brick and plasma only give
-// way to a blast, steel never.
-int EntryCost(uint8_t c) {
-    if (c == Cell::Steel) return 0;  // never
-    if (c == Cell::Brick || c == Cell::Plasma) return 12;
-    return 1;
+// Ticks to step into a cell, about: brick and plasma give way only to a
+// blast (none without barrels), objects to a push, a fall or a blast, steel
+// never (0).
+constexpr int MaxEntryCost = 12;
+int EntryCost(uint8_t c, bool blasts) {
+    switch (c) {
+    case Cell::Steel: return 0;
+    case Cell::Brick:
+    case Cell::Plasma: return blasts ? MaxEntryCost : 0;
+    case Cell::Boulder:
+    case Cell::Barrel:
+    case Cell::Balloon: return 6;
+    default: return 1;
+    }
 }
 
-// Walking distances between every two cells of the start, through brick and
-// plasma at a price, never through steel.
+// The way a tunnel cell leads (-1 west, 1 east), 0 for other cells.
+int TunnelWay(uint8_t c) {
+    if (c == Cell::TunnelLeft || c == Cell::PlayerInLeft) return -1;
+    if (c == Cell::TunnelRight || c == Cell::PlayerInRight) return 1;
+    return 0;
+}
+
+// The distances from one cell by EntryCost (Far where steel cuts it off), by
+// Dial's buckets: the costs are small whole numbers. With targets given it
+// stops at the nearest target cell and returns it (-1 when none is reached);
+// row then holds final distances only for the cells settled so far.
+int Spread(const uint8_t (&codes)[MAP_FILE_ROWS][MAP_COLUMNS], int from, uint16_t* row, bool blasts,
+           const bool* targets = nullptr) {
+    std::fill(row, row + Cells, Far);
+    if (EntryCost(codes[from / MAP_COLUMNS][from % MAP_COLUMNS], blasts) == 0) return -1;
+    constexpr int Buckets = MaxEntryCost + 1;
+    constexpr int MostEntries = 4 * Cells + 1;  // a cell is entered from at most four sides
+    int16_t head[Buckets];
+    std::fill(head, head + Buckets, int16_t(-1));
+    int16_t next[MostEntries];
+    uint8_t cell[MostEntries];
+    int used = 0, pending = 0;
+    auto push = [&](int at, int d) {
+        const int b = d % Buckets;
+        cell[used] = static_cast<uint8_t>(at);
+        next[used] = head[b];
+        head[b] = static_cast<int16_t>(used++);
+        pending++;
+    };
+    row[from] = 0;
+    push(from, 0);
+    for (int d = 0; pending > 0; d++) {
+        const int b = d % Buckets;
+        int e = head[b];
+        head[b] = -1;
+        for (; e >= 0; e = next[e]) {
+            pending--;
+            const int at = cell[e];
+            if (row[at] != d) continue;
+            if (targets && targets[at]) return at;
+            const int x = at % MAP_COLUMNS, y = at / MAP_COLUMNS;
+            const int way = TunnelWay(codes[y][x]);
+            static constexpr int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+            for (int k = 0; k < 4; k++) {
+                const int nx = x + dx[k], ny = y + dy[k];
+                if (!TMapState::Inside(nx, ny)) continue;
+                // Tunnels are gone through one way only.
+                if (way && dx[k] != way) continue;
+                const int into = TunnelWay(codes[ny][nx]);
+                if (into && dx[k] != into) continue;
+                const int cost = EntryCost(codes[ny][nx], blasts);
+                const int n = Index(nx, ny);
+                if (cost == 0 || row[n] <= d + cost) continue;
+                row[n] = static_cast<uint16_t>(d + cost);
+                push(n, d + cost);
+            }
+        }
+    }
+    return -1;
+}
+
+// Whether anything can still blow up: only barrels make explosions (but for
+// the player's own death).
+bool HasBarrels(const TMapState& s) {
+    for (int y = 0; y < MAP_ROWS; y++)
+        for (int x = 0; x < MAP_COLUMNS; x++)
+            if (s.Code(x, y) == Cell::Barrel) return true;
+    return false;
+}
+
+// The distances between every two cells of the start.
 struct TDistances {
     std::vector<uint16_t> Table = std::vector<uint16_t>(size_t(Cells) * Cells, Far);
 
     explicit TDistances(const TMapState& s) {
-        // Dial's buckets: the costs are small whole numbers.
-        constexpr int MaxCost = 12;
-        std::vector<std::vector<int>> buckets(MaxCost + 1);
-        for (int from = 0; from < Cells; from++) {
-            uint16_t* row = &Table[size_t(from) * Cells];
-            if (s.Code(from % MAP_COLUMNS, from / MAP_COLUMNS) == Cell::Steel) continue;
-            row[from] = 0;
-            buckets[0].push_back(from);
-            int pending = 1;
-            for (int d = 0; pending > 0; d++) {
-                std::vector<int>& bucket = buckets[size_t(d % (MaxCost + 1))];
-                for (size_t i = 0; i < bucket.size(); i++) {
-                    const int at = bucket[i];
-                    pending--;
-                    if (row[at] != d) continue;
-                    const int x = at % MAP_COLUMNS, y = at / MAP_COLUMNS;
-                    static constexpr int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
-                    for (int k = 0; k < 4; k++) {
-                        const int nx = x + dx[k], ny = y + dy[k];
-                        if (!TMapState::Inside(nx, ny)) continue;
-                        const int cost = EntryCost(s.Code(nx, ny));
-                        const int n = Index(nx, ny);
-                        if (cost == 0 || row[n] <= d + cost) continue;
-                        row[n] = static_cast<uint16_t>(d + cost);
-                        buckets[size_t((d + cost) % (MaxCost + 1))].push_back(n);
-                        pending++;
-                    }
-                }
-                bucket.clear();
-            }
-        }
+        const bool blasts = HasBarrels(s);
+        for (int from = 0; from < Cells; from++) Spread(s.Codes, from, &Table[size_t(from) * Cells], blasts);
     }
 
     bool Reachable(int a, int b) const { return Table[size_t(a) * Cells + size_t(b)] != Far; }
@@ -91,14 +139,16 @@ struct TLook {
 
 TLook Look(const TMapState& s, const TDistances& dist) {
     TLook look;
-    // Steel never changes and nothing passes it: what lies beyond the steel
-    // round the player is out of reach for good.
+    // Steel never changes and nothing passes it, nor brick and plasma on a map
+    // without barrels: what lies beyond them is out of reach for good.
     int at = Index(std::clamp(s.PlayerX, 0, MAP_COLUMNS - 1), std::clamp(s.PlayerY, 0, MAP_ROWS - 1));
     int diamonds[Cells];
     int count = 0, exitCell = -1;
+    bool blasts = false;
     for (int y = 0; y < MAP_ROWS; y++)
         for (int x = 0; x < MAP_COLUMNS; x++) {
             uint8_t c = s.Code(x, y);
+            blasts |= c == Cell::Barrel;
             if (c == Cell::Diamond) {
                 if (dist.Reachable(at, Index(x, y))) diamonds[count++] = Index(x, y);
             } else if (IsExit(c) && dist.Reachable(at, Index(x, y))) {
@@ -115,9 +165,30 @@ TLook Look(const TMapState& s, const TDistances& dist) {
         look.Why = "fewer diamonds than needed";
         return look;
     }
-    // The nearest remaining diamonds in turn, then the exit.
-    int total = 0;
-    for (int need = std::min(s.DiamondsLeft, count); need > 0; need--) {
+    // The nearest remaining diamonds in turn, then the exit; the first step
+    // over the cells as they are now, the others over those of the start.
+    const int need = std::min(s.DiamondsLeft, count);
+    bool targets[Cells] = {};
+    if (need > 0) {
+        for (int i = 0; i < count; i++) targets[diamonds[i]] = true;
+    } else {
+        targets[exitCell] = true;
+    }
+    uint16_t now[Cells];
+    const int first = Spread(s.Codes, at, now, blasts, targets);
+    int total = first >= 0 ? now[first] : Unreachable;
+    if (need == 0) {
+        look.Estimate = total;
+        return look;
+    }
+    if (first >= 0) {
+        at = first;
+        *std::find(diamonds, diamonds + count, first) = diamonds[count - 1];
+        count--;
+    } else {
+        total = 0;  // the static distances tell more than nothing
+    }
+    for (int left = need - (first >= 0); left > 0; left--) {
         int best = 0, bestDistance = dist.Between(at, diamonds[0]);
         for (int i = 1; i < count; i++) {
             int d = dist.Between(at, diamonds[i]);
@@ -132,9 +203,33 @@ TLook Look(const TMapState& s, const TDistances& dist) {
     return look;
 }
 
+bool Loose(uint8_t c) { return c == Cell::Diamond || c == Cell::Boulder || c == Cell::Barrel || c == Cell::Balloon; }
+
+// The cells of a state with the sand that nothing leans on shown as dug: the
+// player walks through both alike, and only an object beside it, above it
+// (straight or aslant) or a balloon under it would tell them apart.
+void SandAsDug(const TMapState& s, uint8_t (&cells)[MAP_ROWS][MAP_COLUMNS]) {
+    bool leant[MAP_ROWS + 2][MAP_COLUMNS + 2] = {};  // a border all round
+    for (int y = 0; y < MAP_ROWS; y++)
+        for (int x = 0; x < MAP_COLUMNS; x++)
+            if (Loose(s.Code(x, y))) {
+                // The cells below it (straight and aslant), beside it, and above it.
+                bool* below = &leant[y + 2][x];
+                below[0] = below[1] = below[2] = true;
+                leant[y + 1][x] = leant[y + 1][x + 2] = true;
+                leant[y][x + 1] = true;
+            }
+    for (int y = 0; y < MAP_ROWS; y++)
+        for (int x = 0; x < MAP_COLUMNS; x++) {
+            const uint8_t c = s.Code(x, y);
+            cells[y][x] = c == Cell::Sand && !leant[y + 1][x + 1] ? Cell::Blank : c;
+        }
+}
+
 // The cells, flags and player of a state: what the rules go on from, less the
-// tick count and the animation clocks.
-uint64_t LikeKey(const TMapState& s) {
+// tick count and the animation clocks; sand that nothing leans on counts as
+// dug when asked.
+uint64_t LikeKey(const TMapState& s, bool looseSand) {
     uint64_t h = 0x9E3779B97F4A7C15ULL;
     auto mix = [&h](uint64_t v) {
         h = std::rotl(h ^ v, 29) * 0xBF58476D1CE4E5B9ULL;
@@ -147,7 +242,13 @@ uint64_t LikeKey(const TMapState& s) {
         }
     };
     static_assert(sizeof(TMapState::Flags) % 8 == 0);
-    words(&s.Codes[0][0], sizeof s.Flags);  // the floor row never changes
+    if (looseSand) {
+        uint8_t cells[MAP_ROWS][MAP_COLUMNS];
+        SandAsDug(s, cells);
+        words(&cells[0][0], sizeof cells);
+    } else {
+        words(&s.Codes[0][0], sizeof s.Flags);  // the floor row never changes
+    }
     words(&s.Flags[0][0], sizeof s.Flags);
     mix(static_cast<uint64_t>(static_cast<uint32_t>(s.PlayerX)) | uint64_t(static_cast<uint32_t>(s.PlayerY)) << 32);
     mix(static_cast<uint64_t>(static_cast<uint32_t>(s.DiamondsLeft)) |
@@ -366,151 +467,186 @@ std::string OutcomeText(const TSolverResult& r) {
     return "";
 }
 
+namespace {
+
+// The searches of one map: what they share, and one best-first search.
+class TSearcher {
+public:
+    TSearcher(const TMapState& start, const TSolverLimits& limits,
+              const std::function<void(const TSolverProgress&)>& progress, const std::atomic<bool>* cancel)
+        : Start(start), Limits(limits), Progress(progress), Cancel(cancel), Dist(start), Packing(start) {}
+
+    TSolverProgress Stats;
+
+    double Elapsed() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - Began).count(); }
+
+    // Searches with the estimate weighted so, for solutions shorter than
+    // maxTicks, until the given second; found holds the keys when Solved.
+    TSolverOutcome Run(double weight, int maxTicks, double until, std::string& found) {
+        const unsigned threads = Limits.Threads ? Limits.Threads : std::max(1u, std::thread::hardware_concurrency());
+        const size_t batchSize = size_t(threads) * 96;
+
+        std::vector<TNode> nodes;
+        TArena arena;
+        TSeen seen;
+        std::priority_queue<TOpen> open;
+        std::vector<uint8_t> scratch(Packing.MaxBytes);
+
+        auto add = [&](uint32_t parent, char choice, uint32_t ticks, const uint8_t* packed, size_t size, int estimate) {
+            uint32_t id = static_cast<uint32_t>(nodes.size());
+            nodes.push_back({arena.Keep(packed, size), parent, ticks, static_cast<uint8_t>(choice)});
+            int rank = static_cast<int>(ticks) + static_cast<int>(weight * estimate);
+            open.push({rank, ticks, id});
+        };
+        seen.Offer(LikeKey(Start, Limits.LooseSand), Start.Ticks);
+        add(UINT32_MAX, '.', Start.Ticks, scratch.data(), Packing.Pack(Start, scratch.data()), Look(Start, Dist).Estimate);
+
+        auto spell = [&](uint32_t node, char last) {
+            std::string keys(1, last);
+            for (uint32_t n = node; n != 0; n = nodes[n].Parent) keys += static_cast<char>(nodes[n].Choice);
+            std::reverse(keys.begin(), keys.end());
+            return keys;
+        };
+
+        std::vector<uint32_t> batch;
+        std::vector<TChild> children;
+        std::vector<uint8_t> buffer;
+        found.clear();
+        uint32_t foundTicks = 0;
+
+        while (found.empty()) {
+            Stats.Elapsed = Elapsed();
+            Stats.Kept = seen.Size();
+            Stats.MemoryBytes = arena.Bytes() + nodes.capacity() * sizeof(TNode) + seen.Bytes() +
+                                open.size() * sizeof(TOpen) * 2 + buffer.capacity();
+            if (Progress && Stats.Elapsed - LastReport >= 0.25) {
+                LastReport = Stats.Elapsed;
+                Progress(Stats);
+            }
+            if (Cancel && Cancel->load()) return TSolverOutcome::Cancelled;
+            if (Stats.Elapsed >= until) return TSolverOutcome::TimeUp;
+            if (Stats.MemoryBytes >= Limits.MemoryBytes) return TSolverOutcome::MemoryFull;
+            if (open.empty()) return TSolverOutcome::Exhausted;
+
+            batch.clear();
+            while (!open.empty() && batch.size() < batchSize) {
+                TOpen top = open.top();
+                open.pop();
+                if (static_cast<int>(top.Ticks) >= std::min(maxTicks, MostTicks) || !nodes[top.Node].State) continue;
+                batch.push_back(top.Node);
+            }
+            if (batch.empty()) continue;
+
+            children.assign(batch.size() * 5, TChild{});
+            buffer.resize(children.size() * Packing.MaxBytes);
+            auto expand = [&](size_t first) {
+                TMapState from, next;
+                for (size_t b = first; b < batch.size(); b += threads) {
+                    const TNode& node = nodes[batch[b]];
+                    Packing.Unpack(node.State, node.Ticks, from);
+                    for (int c = 0; c < 5; c++) {
+                        const size_t n = b * 5 + size_t(c);
+                        TChild& child = children[n];
+                        next = from;
+                        TStepResult step = next.Step(KeysOf(Choices[c]));
+                        child.Completed = step.Completed;
+                        if (child.Completed) continue;
+                        if (step.Died || next.DeathCounter > 0) {
+                            child.Dead = true;
+                            continue;
+                        }
+                        TLook look = Look(next, Dist);
+                        if (look.Hopeless) {
+                            child.Dead = true;
+                            continue;
+                        }
+                        child.Key = LikeKey(next, Limits.LooseSand);
+                        child.Estimate = look.Estimate;
+                        child.Offset = n * Packing.MaxBytes;
+                        child.Size = Packing.Pack(next, buffer.data() + child.Offset);
+                    }
+                }
+            };
+            if (threads == 1) {
+                expand(0);
+            } else {
+                std::vector<std::thread> pool;
+                for (unsigned t = 1; t < threads; t++) pool.emplace_back(expand, size_t(t));
+                expand(0);
+                for (auto& t : pool) t.join();
+            }
+
+            for (uint32_t id : batch) {
+                nodes[id].State = nullptr;
+                Stats.Explored++;
+                Stats.Depth = std::max(Stats.Depth, static_cast<int>(nodes[id].Ticks));
+            }
+            for (size_t n = 0; n < children.size(); n++) {
+                const TChild& child = children[n];
+                const uint32_t parent = batch[n / 5];
+                const char choice = Choices[n % 5];
+                const uint32_t ticks = nodes[parent].Ticks + 1;
+                if (child.Completed) {
+                    if (found.empty() || ticks < foundTicks) {
+                        found = spell(parent, choice);
+                        foundTicks = ticks;
+                    }
+                    continue;
+                }
+                if (child.Dead || !seen.Offer(child.Key, ticks)) continue;
+                add(parent, choice, ticks, buffer.data() + child.Offset, child.Size, child.Estimate);
+            }
+        }
+
+        return TSolverOutcome::Solved;
+    }
+
+private:
+    const std::chrono::steady_clock::time_point Began = std::chrono::steady_clock::now();
+    const TMapState& Start;
+    const TSolverLimits& Limits;
+    const std::function<void(const TSolverProgress&)>& Progress;
+    const std::atomic<bool>* Cancel;
+    const TDistances Dist;
+    const TPacking Packing;
+    double LastReport = 0;
+};
+
+}  // namespace
+
 TSolverResult SolveMap(const TMapState& start, const TSolverLimits& limits,
                        const std::function<void(const TSolverProgress&)>& progress,
                        const std::atomic<bool>* cancel) {
-    using Clock = std::chrono::steady_clock;
-    const auto began = Clock::now();
     TSolverResult result;
-    auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - began).count(); };
-
     if (std::string why = ImpossibleAtStart(start); !why.empty()) {
         result.Outcome = TSolverOutcome::Impossible;
         result.Reason = why;
         return result;
     }
 
-    const TDistances dist(start);
-    const TPacking packing(start);
-    const unsigned threads =
-        limits.Threads ? limits.Threads : std::max(1u, std::thread::hardware_concurrency());
-    const size_t batchSize = size_t(threads) * 96;
-
-    std::vector<TNode> nodes;
-    TArena arena;
-    TSeen seen;
-    std::priority_queue<TOpen> open;
-    std::vector<uint8_t> scratch(packing.MaxBytes);
-
-    auto add = [&](uint32_t parent, char choice, uint32_t ticks, const uint8_t* packed, size_t size, int estimate) {
-        uint32_t id = static_cast<uint32_t>(nodes.size());
-        nodes.push_back({arena.Keep(packed, size), parent, ticks, static_cast<uint8_t>(choice)});
-        int rank = static_cast<int>(ticks) + static_cast<int>(limits.Weight * estimate);
-        open.push({rank, ticks, id});
-    };
-    seen.Offer(LikeKey(start), start.Ticks);
-    add(UINT32_MAX, '.', start.Ticks, scratch.data(), packing.Pack(start, scratch.data()), Look(start, dist).Estimate);
-
-    auto spell = [&](uint32_t node, char last) {
-        std::string keys(1, last);
-        for (uint32_t n = node; n != 0; n = nodes[n].Parent) keys += static_cast<char>(nodes[n].Choice);
-        std::reverse(keys.begin(), keys.end());
-        return keys;
-    };
-
-    double lastReport = 0;
-    std::vector<uint32_t> batch;
-    std::vector<TChild> children;
-    std::vector<uint8_t> buffer;
+    TSearcher searcher(start, limits, progress, cancel);
     std::string found;
-    uint32_t foundTicks = 0;
-
-    while (found.empty()) {
-        result.Stats.Elapsed = elapsed();
-        result.Stats.Kept = seen.Size();
-        result.Stats.MemoryBytes = arena.Bytes() + nodes.capacity() * sizeof(TNode) + seen.Bytes() +
-                                   open.size() * sizeof(TOpen) * 2 + buffer.capacity();
-        if (progress && result.Stats.Elapsed - lastReport >= 0.25) {
-            lastReport = result.Stats.Elapsed;
-            progress(result.Stats);
-        }
-        if (cancel && cancel->load()) {
-            result.Outcome = TSolverOutcome::Cancelled;
-            return result;
-        }
-        if (result.Stats.Elapsed >= limits.Seconds) {
-            result.Outcome = TSolverOutcome::TimeUp;
-            return result;
-        }
-        if (result.Stats.MemoryBytes >= limits.MemoryBytes) {
-            result.Outcome = TSolverOutcome::MemoryFull;
-            return result;
-        }
-        if (open.empty()) {
-            result.Outcome = TSolverOutcome::Exhausted;
-            result.Reason = "every reachable state within " + std::to_string(limits.MaxTicks) + " ticks tried";
-            return result;
-        }
-
-        batch.clear();
-        while (!open.empty() && batch.size() < batchSize) {
-            TOpen top = open.top();
-            open.pop();
-            if (static_cast<int>(top.Ticks) >= std::min(limits.MaxTicks, MostTicks) || !nodes[top.Node].State) continue;
-            batch.push_back(top.Node);
-        }
-        if (batch.empty()) continue;
-
-        children.assign(batch.size() * 5, TChild{});
-        buffer.resize(children.size() * packing.MaxBytes);
-        auto expand = [&](size_t first) {
-            TMapState from, next;
-            for (size_t b = first; b < batch.size(); b += threads) {
-                const TNode& node = nodes[batch[b]];
-                packing.Unpack(node.State, node.Ticks, from);
-                for (int c = 0; c < 5; c++) {
-                    const size_t n = b * 5 + size_t(c);
-                    TChild& child = children[n];
-                    next = from;
-                    TStepResult step = next.Step(KeysOf(Choices[c]));
-                    child.Completed = step.Completed;
-                    if (child.Completed) continue;
-                    if (step.Died || next.DeathCounter > 0) {
-                        child.Dead = true;
-                        continue;
-                    }
-                    TLook look = Look(next, dist);
-                    if (look.Hopeless) {
-                        child.Dead = true;
-                        continue;
-                    }
-                    child.Key = LikeKey(next);
-                    child.Estimate = look.Estimate;
-                    child.Offset = n * packing.MaxBytes;
-                    child.Size = packing.Pack(next, buffer.data() + child.Offset);
-                }
-            }
-        };
-        if (threads == 1) {
-            expand(0);
-        } else {
-            std::vector<std::thread> pool;
-            for (unsigned t = 1; t < threads; t++) pool.emplace_back(expand, size_t(t));
-            expand(0);
-            for (auto& t : pool) t.join();
-        }
-
-        for (uint32_t id : batch) {
-            nodes[id].State = nullptr;
-            result.Stats.Explored++;
-            result.Stats.Depth = std::max(result.Stats.Depth, static_cast<int>(nodes[id].Ticks));
-        }
-        for (size_t n = 0; n < children.size(); n++) {
-            const TChild& child = children[n];
-            const uint32_t parent = batch[n / 5];
-            const char choice = Choices[n % 5];
-            const uint32_t ticks = nodes[parent].Ticks + 1;
-            if (child.Completed) {
-                if (found.empty() || ticks < foundTicks) {
-                    found = spell(parent, choice);
-                    foundTicks = ticks;
-                }
-                continue;
-            }
-            if (child.Dead || !seen.Offer(child.Key, ticks)) continue;
-            add(parent, choice, ticks, buffer.data() + child.Offset, child.Size, child.Estimate);
+    TSolverOutcome outcome = searcher.Run(limits.Weight, limits.MaxTicks, limits.Seconds, found);
+    // A solution found greedily is mostly longer than need be: searches with
+    // less weight on the estimate look for shorter ones, for about as long as
+    // the first search took (at least a second), within the limit.
+    if (outcome == TSolverOutcome::Solved) {
+        const double until = std::min(limits.Seconds, 2 * searcher.Elapsed() + 1);
+        for (double weight = limits.Weight / 2; weight >= 1; weight /= 2) {
+            std::string shorter;
+            TSolverOutcome better =
+                searcher.Run(weight, static_cast<int>(start.Ticks + found.size()) - 1, until, shorter);
+            if (better == TSolverOutcome::Cancelled) outcome = better;
+            if (better != TSolverOutcome::Solved) break;
+            found = shorter;
         }
     }
+    result.Stats = searcher.Stats;
+    result.Stats.Elapsed = searcher.Elapsed();
+    result.Outcome = outcome;
+    if (outcome == TSolverOutcome::Exhausted)
+        result.Reason = "every reachable state within " + std::to_string(limits.MaxTicks) + " ticks tried";
+    if (outcome != TSolverOutcome::Solved) return result;
 
     // The path as the rules play it from the start.
     TMapState replay(start);
@@ -520,7 +656,6 @@ TSolverResult SolveMap(const TMapState& start, const TSolverLimits& limits,
             result.Outcome = TSolverOutcome::Solved;
             result.Solution = found;
             result.Ticks = static_cast<int>(replay.Ticks);
-            result.Stats.Elapsed = elapsed();
             return result;
         }
         if (step.Completed || step.Died) break;

@@ -27,7 +27,8 @@ struct TSolverLimits {
     int MaxTicks = 3000;                 // no solution longer than this
     size_t MemoryBytes = size_t(1) << 30; // states kept at once (about)
     unsigned Threads = 0;                // 0: every core
-    double Weight = 2.0;                 // of the estimate against the ticks played
+    double Weight = 10.0;                // of the estimate against the ticks played
+    bool LooseSand = true;               // sand nothing leans on counts as dug when states are compared
 };
 
 struct TSolverProgress {

@@ -92,18 +92,19 @@ int main(int argc, char** argv) {
     }
     if (packs.empty()) return Usage("expected at least one PACK");
 
-    TEngineUnits units;
-    std::string data = ExecutableFolder() + "Pebblewick.vev4";
-    try {
-        if (FileExists(data)) Volumes->Mount(data, 100, true);
-    } catch (const std::exception&) {
-    }
-
     std::cout << "Solver: at most " << limits.Seconds << " s and " << limits.MaxTicks << " ticks per map, "
               << (limits.MemoryBytes >> 20) << " MB of states, " << std::max(1u, std::thread::hardware_concurrency())
               << " threads.\n";
     int solvedAll = 0, triedAll = 0;
     for (const std::string& path : packs) {
+        // The modules start afresh for every pack: what they hold from one
+        // pack's maps must not stand in for the next one's.
+        TEngineUnits units;
+        std::string data = ExecutableFolder() + "Pebblewick.vev4";
+        try {
+            if (FileExists(data)) Volumes->Mount(data, 100, true);
+        } catch (const std::exception&) {
+        }
         TPack pack;
         if (!FileExists(path) || !pack.Load(path)) return Usage("cannot load the pack " + path);
         std::string name = path.substr(path.find_last_of('/') + 1);
