@@ -89,9 +89,9 @@ int Spread(const uint8_t (&codes)[MAP_FILE_ROWS][MAP_COLUMNS], int from, uint16_
             for (int k = 0; k < 4; k++) {
                 const int nx = x + dx[k], ny = y + dy[k];
                 if (!TMapState::Inside(nx, ny)) continue;
-                // Tunnels are gone through one way only.
-                if (way && dx[k] != way) continue;
-                const int into = TunnelWay(codes[ny][nx]);
+                // Tunnels are gone through one way only (while no blast can clear them).
+                if (!blasts && way && dx[k] != way) continue;
+                const int into = blasts ? 0 : TunnelWay(codes[ny][nx]);
                 if (into && dx[k] != into) continue;
                 const int cost = EntryCost(codes[ny][nx], blasts);
                 const int n = Index(nx, ny);
@@ -201,6 +201,13 @@ TLook Look(const TMapState& s, const TDistances& dist) {
     total += dist.Between(at, exitCell);
     look.Estimate = total;
     return look;
+}
+
+// Whether a step changed nothing the rules go on from (but the clocks).
+bool SameAs(const TMapState& a, const TMapState& b) {
+    return a.PlayerX == b.PlayerX && a.PlayerY == b.PlayerY && a.DiamondsLeft == b.DiamondsLeft &&
+           (a.Facing == TFacing::Hidden) == (b.Facing == TFacing::Hidden) &&
+           std::memcmp(a.Codes, b.Codes, sizeof a.Flags) == 0 && std::memcmp(a.Flags, b.Flags, sizeof a.Flags) == 0;
 }
 
 bool Loose(uint8_t c) { return c == Cell::Diamond || c == Cell::Boulder || c == Cell::Barrel || c == Cell::Balloon; }
@@ -551,8 +558,8 @@ public:
                         TStepResult step = next.Step(KeysOf(Choices[c]));
                         child.Completed = step.Completed;
                         if (child.Completed) continue;
-                        if (step.Died || next.DeathCounter > 0) {
-                            child.Dead = true;
+                        if (step.Died || next.DeathCounter > 0 || SameAs(next, from)) {
+                            child.Dead = true;  // or nothing changed: met already, earlier
                             continue;
                         }
                         TLook look = Look(next, Dist);
