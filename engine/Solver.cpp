@@ -203,8 +203,22 @@ TLook Look(const TMapState& s, const TDistances& dist) {
     return look;
 }
 
-// Whether a step changed nothing the rules go on from (but the clocks).
-bool SameAs(const TMapState& a, const TMapState& b) {
+// How far a door on its way to open has come: the draws its picture still
+// has to play before it opens a stage further, or since its opening began; 0
+// for any other cell. Waiting for a door is a move of its own only with it.
+int DoorClock(const TMapState& s, int cell) {
+    const int x = cell % MAP_COLUMNS, y = cell / MAP_COLUMNS;
+    const uint16_t frames = static_cast<uint16_t>(s.Frames);
+    if (s.Code(x, y) == Cell::ExitRequested) return std::max(0, int(static_cast<int16_t>(s.Clocks[y][x] - frames))) + 1;
+    if (s.Code(x, y) == Cell::ExitOpening) return 0x10000 + static_cast<uint16_t>(frames - s.Clocks[y][x]);
+    return 0;
+}
+
+// Whether a step changed nothing the rules go on from (but the clocks of
+// everything but a door on its way to open).
+bool SameAs(const TMapState& a, const TMapState& b, const std::vector<int>& exits) {
+    for (int cell : exits)
+        if (DoorClock(a, cell) != DoorClock(b, cell)) return false;
     return a.PlayerX == b.PlayerX && a.PlayerY == b.PlayerY && a.DiamondsLeft == b.DiamondsLeft &&
            (a.Facing == TFacing::Hidden) == (b.Facing == TFacing::Hidden) &&
            std::memcmp(a.Codes, b.Codes, sizeof a.Flags) == 0 && std::memcmp(a.Flags, b.Flags, sizeof a.Flags) == 0;
@@ -236,7 +250,7 @@ void SandAsDug(const TMapState& s, uint8_t (&cells)[MAP_ROWS][MAP_COLUMNS]) {
 // The cells, flags and player of a state: what the rules go on from, less the
 // tick count and the animation clocks; sand that nothing leans on counts as
 // dug when asked.
-uint64_t LikeKey(const TMapState& s, bool looseSand) {
+uint64_t LikeKey(const TMapState& s, bool looseSand, const std::vector<int>& exits) {
     uint64_t h = 0x9E3779B97F4A7C15ULL;
     auto mix = [&h](uint64_t v) {
         h = std::rotl(h ^ v, 29) * 0xBF58476D1CE4E5B9ULL;
@@ -258,6 +272,8 @@ uint64_t LikeKey(const TMapState& s, bool looseSand) {
     }
     words(&s.Flags[0][0], sizeof s.Flags);
     mix(static_cast<uint64_t>(static_cast<uint32_t>(s.PlayerX)) | uint64_t(static_cast<uint32_t>(s.PlayerY)) << 32);
+    for (int cell : exits)
+        if (int clock = DoorClock(s, cell)) mix(static_cast<uint64_t>(clock) << 8 | static_cast<uint64_t>(cell));
     mix(static_cast<uint64_t>(static_cast<uint32_t>(s.DiamondsLeft)) |
         uint64_t(static_cast<uint32_t>(s.DeathCounter)) << 32 | uint64_t(s.Facing == TFacing::Hidden) << 63);
     h ^= h >> 31;
@@ -280,6 +296,7 @@ public:
     }
 
     size_t MaxBytes = 0;
+    std::vector<int> ExitCells;  // where the map has its doors
 
     // Writes the state to out (MaxBytes of room); returns the bytes written.
     size_t Pack(const TMapState& s, uint8_t* out) const {
@@ -346,7 +363,6 @@ public:
 
 private:
     TMapState Start;
-    std::vector<int> ExitCells;
 };
 
 // The keys of alike states met and the fewest ticks each was met at: open
@@ -505,7 +521,7 @@ public:
             int rank = static_cast<int>(ticks) + static_cast<int>(weight * estimate);
             open.push({rank, ticks, id});
         };
-        seen.Offer(LikeKey(Start, Limits.LooseSand), Start.Ticks);
+        seen.Offer(LikeKey(Start, Limits.LooseSand, Packing.ExitCells), Start.Ticks);
         add(UINT32_MAX, '.', Start.Ticks, scratch.data(), Packing.Pack(Start, scratch.data()), Look(Start, Dist).Estimate);
 
         auto spell = [&](uint32_t node, char last) {
@@ -558,7 +574,7 @@ public:
                         TStepResult step = next.Step(KeysOf(Choices[c]));
                         child.Completed = step.Completed;
                         if (child.Completed) continue;
-                        if (step.Died || next.DeathCounter > 0 || SameAs(next, from)) {
+                        if (step.Died || next.DeathCounter > 0 || SameAs(next, from, Packing.ExitCells)) {
                             child.Dead = true;  // or nothing changed: met already, earlier
                             continue;
                         }
@@ -567,7 +583,7 @@ public:
                             child.Dead = true;
                             continue;
                         }
-                        child.Key = LikeKey(next, Limits.LooseSand);
+                        child.Key = LikeKey(next, Limits.LooseSand, Packing.ExitCells);
                         child.Estimate = look.Estimate;
                         child.Offset = n * Packing.MaxBytes;
                         child.Size = Packing.Pack(next, buffer.data() + child.Offset);
