@@ -104,6 +104,8 @@ void TGame::Run() {
             StopMenuMusic();
             {
                 TPlay1Map play(MapChoice);
+                play.ShowHint =
+                    !PlayerReg || PlayerReg->GetMapState(PackFile, Player, MapChoice) != MapCompleted;
                 if (play.Play() && PlayerReg) PlayerReg->SetMapState(PackFile, Player, MapCompleted, MapChoice);
             }
             PlayMenuMusic();
@@ -193,6 +195,7 @@ void TGame::PlayTestMap(const std::string& packFile, int32_t mapIndex) {
     } else {
         Log->Status("Test map " + std::to_string(mapIndex + 1) + " of " + packFile, "PWGameUnit, TGame.PlayTestMap");
         TPlay1Map play(mapIndex);
+        play.ShowHint = true;
         play.Play();
     }
     FreeMaps();

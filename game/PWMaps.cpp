@@ -51,19 +51,31 @@ TXMap* TMaps::Map(int index) const {
     return Maps[static_cast<size_t>(index)].get();
 }
 
-void TMaps::AddMap(std::unique_ptr<TXMap> map) { Maps.push_back(std::move(map)); }
+void TMaps::AddMap(std::unique_ptr<TXMap> map, TMapNotes notes) {
+    Maps.push_back(std::move(map));
+    MapNotes.push_back(std::move(notes));
+}
+
+const TMapNotes& TMaps::Notes(int index) const {
+    static const TMapNotes none;
+    if (index < 0 || index >= static_cast<int>(MapNotes.size())) return none;
+    return MapNotes[static_cast<size_t>(index)];
+}
 
 bool TMaps::Load(const std::string& fileName) {
     if (Blocks() && FileExists(fileName)) Blocks()->Clear();
     TPackMaps pack;
-    const bool ok = ReadPackMaps(fileName, pack, [this] {
+    std::vector<std::string> notes;
+    const bool ok = ReadPackMaps(fileName, pack, [this, &pack, &notes] {
         if (Blocks()) Blocks()->Load("controls.ini", "Blocks");
+        notes = ReadNotesEntries(pack.Maps.size());
     });
     CountVariants();
     if (!ok) return false;
     PackName = pack.PackName;
     PackAuthor = pack.PackAuthor;
-    for (auto& map : pack.Maps) Maps.push_back(std::move(map));
+    for (size_t i = 0; i < pack.Maps.size(); i++)
+        AddMap(std::move(pack.Maps[i]), i < notes.size() ? ParseMapNotes(notes[i]) : TMapNotes{});
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "MapCells.h"
+#include "MapNotes.h"
 #include "MapRunner.h"
 #include "MapState.h"
 #include "Sprite.h"
@@ -75,8 +76,11 @@ public:
     std::string MapName(int index) const;
     std::string MapAuthor(int index) const;
     TXMap* Map(int index) const;
-    // Appends a map (tests and tools building packs in memory).
-    void AddMap(std::unique_ptr<TXMap> map);
+    // Appends a map (tests and tools building packs in memory), with notes.
+    void AddMap(std::unique_ptr<TXMap> map, TMapNotes notes = {});
+    // The notes of map index (hint, solution, par); empty ones for a map
+    // without a notes entry or an index beyond the pack.
+    const TMapNotes& Notes(int index) const;
     // Counts the picture variants of the five variant blocks.
     void CountVariants();
 
@@ -151,6 +155,7 @@ private:
     void LoopEnded(int x, int y) override;
 
     std::vector<std::unique_ptr<TXMap>> Maps;
+    std::vector<TMapNotes> MapNotes;  // one per map
     TLevel ActiveLevel;
     std::unique_ptr<TImage> Placeholder;
 };

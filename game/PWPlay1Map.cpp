@@ -33,13 +33,33 @@ void DrawPlayScreenFrame() {
 TPlay1Map::TPlay1Map(int32_t mapIndex, TMaps* maps) : MapIndex(mapIndex), Maps(maps ? maps : GameMaps) {}
 
 void TPlay1Map::DrawDiamonds() {
-    FillBox(16, 443, 389, 470, 0, 0, 0);
+    if (HintFrames > 0) return;
+    FillBox(16, 443, 229, 470, 0, 0, 0);
     if (FontCollection)
         FontCollection->OutText(FontSwitch(0) + "Diamonds: " + FontSwitch(1) + std::to_string(Maps->DiamondsLeft), 16,
                                 443, ALIGN_LEFT);
 }
 
+void TPlay1Map::DrawTime() {
+    if (HintFrames > 0) return;
+    FillBox(230, 443, 439, 470, 0, 0, 0);
+    if (FontCollection)
+        FontCollection->OutText(FontSwitch(1) + TicksAsSeconds(static_cast<int>(Maps->State.Ticks)), 335, 443,
+                                ALIGN_CENTER);
+}
+
+std::vector<std::string> TPlay1Map::HintLines() const {
+    if (!ShowHint) return {};
+    return WrapText(Maps->Notes(MapIndex).Hint, HINT_COLUMNS, 2);
+}
+
+void TPlay1Map::DrawHint() {
+    FillBox(0, 437, 639, 479, 0, 0, 0);
+    PrintSmallLines(HintLines(), 320, HINT_LINE1_Y, SmallFontHeight);
+}
+
 void TPlay1Map::DrawMapNumber() {
+    if (HintFrames > 0) return;
     FillBox(440, 443, 624, 470, 0, 0, 0);
     if (FontCollection)
         FontCollection->OutText(FontSwitch(0) + "Map: " + FontSwitch(1) + std::to_string(MapIndex + 1), 624, 443,
@@ -55,8 +75,11 @@ void TPlay1Map::StartMap() {
     Maps->CountDiamonds();
     Maps->PlayerImage = "*D";
     FrameCounter = 7;
+    HintFrames = HintLines().empty() ? 0 : HINT_FRAMES;
+    if (HintFrames > 0) DrawHint();
     DrawMapNumber();
     DrawDiamonds();
+    DrawTime();
     if (Maps->DiamondsLeft == 0) Maps->OpenExit();
 }
 
@@ -68,6 +91,7 @@ void TPlay1Map::RunTick() {
     const TPlayerKeys keys = TickKeys();
     FrameCounter = 7;
     if (Maps->PlayTick(keys).Completed) Completed = true;
+    DrawTime();
 }
 
 bool TPlay1Map::Play() {
@@ -89,6 +113,13 @@ bool TPlay1Map::Play() {
         StartMap();
         for (;;) {
             if (--FrameCounter <= 0) RunTick();
+            if (HintFrames > 0 && --HintFrames == 0) {
+                // The hint's time is up: the status line comes back.
+                FillBox(0, 437, 639, 479, 0, 0, 0);
+                DrawMapNumber();
+                DrawDiamonds();
+                DrawTime();
+            }
             Maps->Draw();
             if (Maps->PlayerImage != NoPlayerImage)
                 DrawImage(Maps->PlayerX * CELL_SIZE, Maps->PlayerY * CELL_SIZE + PLAYFIELD_TOP,

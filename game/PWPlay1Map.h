@@ -6,8 +6,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TMaps;
+
+// How long the hint stays at a map start: 4 s of 16 ms frames.
+constexpr int32_t HINT_FRAMES = 250;
+// The hint's two lines in the status line area, in the small font.
+constexpr int HINT_LINE1_Y = 441;
+constexpr size_t HINT_COLUMNS = 78;
 
 class TPlay1Map {
 public:
@@ -18,9 +25,13 @@ public:
     // with F10 (or when no pack is loaded).
     bool Play();
 
-    // The status line: diamonds left on the left, the map number on the right.
+    // The status line: diamonds left on the left, the time of the run in
+    // the middle, the map number on the right; or, for the first seconds of
+    // a map the player has not completed yet, the map's hint.
     void DrawDiamonds();
+    void DrawTime();
     void DrawMapNumber();
+    void DrawHint();
     // The map dissolves cell by cell under "Map Completed!".
     void ShowCompleted();
 
@@ -28,6 +39,10 @@ public:
     bool Completed = false;     // the player stepped into the open exit
     int32_t MapIndex = 0;
     int32_t FrameCounter = 7;   // frames to the next tick
+    // Show the map's hint at each start (the caller sets it for a map not
+    // completed yet); the frames it still stays.
+    bool ShowHint = false;
+    int32_t HintFrames = 0;
 
     // How often the map was started (1 + restarts) and ticks run in all;
     // the status bar and tests read them.
@@ -36,6 +51,8 @@ public:
 
 private:
     void StartMap();
+    // The hint's lines as shown (none when there is no hint to show).
+    std::vector<std::string> HintLines() const;
     void RunTick();
     TMaps* Maps;
 };

@@ -58,6 +58,17 @@ void TSelectMap::DrawHeader() {
     }
 }
 
+void TSelectMap::DrawSelectedFacts(int32_t selected) {
+    FillBox(0, SELECT_HINT_Y1, 639, 479, 0, 0, 0);
+    if (FontCollection)
+        FontCollection->OutText(FontSwitch(0) + "Author:" + FontSwitch(1) + Authors[static_cast<size_t>(selected)], 320,
+                                440, ALIGN_CENTER);
+    const std::string hint = Maps ? Maps->Notes(selected).Hint : std::string();
+    const std::vector<std::string> lines = WrapText(hint, SELECT_HINT_COLUMNS, 2);
+    if (!lines.empty()) PrintSmallLines({lines[0]}, 320, SELECT_HINT_Y1, 0);
+    if (lines.size() > 1) PrintSmallLines({lines[1]}, 320, SELECT_HINT_Y2, 0);
+}
+
 // Colours the items by the stored states and opens locked maps until three
 // unfinished ones are open (the opened ones are written to the registry).
 void TSelectMap::UpdateProgress(int32_t& previous) {
@@ -114,10 +125,7 @@ int32_t TSelectMap::Run(int32_t previousChoice) {
     while (result == SELECT_NONE) {
         if (List->ItemIndex < 0 || List->ItemIndex > last) List->SetItemIndex(0);
         const int32_t selected = List->ItemIndex;
-        FillBox(0, 440, 639, 469, 0, 0, 0);
-        if (FontCollection)
-            FontCollection->OutText(FontSwitch(0) + "Author:" + FontSwitch(1) + Authors[static_cast<size_t>(selected)],
-                                    320, 440, ALIGN_CENTER);
+        DrawSelectedFacts(selected);
         List->Draw();
         Flip();
         PumpEvents();

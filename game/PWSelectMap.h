@@ -25,6 +25,13 @@ constexpr char MARK_LOCKED = 4;
 constexpr char MARK_OPEN = 5;
 constexpr char MARK_COMPLETED = 6;
 
+// Where the hint of the selected map goes: its first line between the list
+// and the author line, a second one under the author line; 78 characters of
+// the small font a line.
+constexpr int SELECT_HINT_Y1 = 421;
+constexpr int SELECT_HINT_Y2 = 463;
+constexpr size_t SELECT_HINT_COLUMNS = 78;
+
 // Shown as the author of the last item.
 extern const char* const SelectMapCreditLine;
 
@@ -47,6 +54,8 @@ public:
 
 private:
     void DrawHeader();
+    // The author line and the hint of the selected item.
+    void DrawSelectedFacts(int32_t selected);
     void UpdateProgress(int32_t& previous);
     TMaps* Maps;
 };

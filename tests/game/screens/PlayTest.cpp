@@ -140,6 +140,8 @@ TEST_F(PlayTest, TheStatusLineShowsTheDiamondsLeftAndTheMapNumber) {
             FontCollection->OutTextOn(image, std::string(1, '\0') + "Diamonds: \x01" + std::to_string(diamonds), 16,
                                       443, ALIGN_LEFT);
             FontCollection->OutTextOn(image, std::string(1, '\0') + "Map: \x01" "3", 624, 443, ALIGN_RIGHT);
+            FontCollection->OutTextOn(image, "\x01" + TicksAsSeconds(static_cast<int>(GameMaps->State.Ticks)), 335, 443,
+                                      ALIGN_CENTER);
         });
     };
     OnFrame = [&](int frame) {
@@ -217,6 +219,86 @@ TEST_F(PlayTest, WithoutAPackPlayReturnsAtOnce) {
     EXPECT_FALSE(play.Play());
     EXPECT_TRUE(cap.ContainsPart("No map pack loaded!"));
     EXPECT_EQ(Frame, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WrapTextTest, BreaksAtBlanksAndCutsTheLastLine) {
+    struct Case {
+        std::string Text;
+        size_t Columns, MaxLines;
+        std::vector<std::string> Lines;
+    };
+    const Case cases[] = {
+        {"", 10, 2, {}},
+        {"  short  ", 10, 2, {"short"}},
+        {"dig the sand first", 10, 2, {"dig the", "sand first"}},
+        {"dig the sand first then wait", 10, 2, {"dig the", "sand fi..."}},
+        {"abcdefghijklmnop", 10, 2, {"abcdefghij", "klmnop"}},  // no blank: cut in the word
+        {"one two three", 20, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(WrapText(c.Text, c.Columns, c.MaxLines), c.Lines);
+    }
+}
+
+TEST(TicksAsSecondsTest, SevenFramesOfSixteenMillisecondsATick) {
+    EXPECT_EQ(TicksAsSeconds(0), "0.0 s");
+    EXPECT_EQ(TicksAsSeconds(1), "0.1 s");     // 112 ms
+    EXPECT_EQ(TicksAsSeconds(111), "12.4 s");  // 12.432 s
+    EXPECT_EQ(TicksAsSeconds(9), "1.0 s");     // 1.008 s
+}
+
+// The hint of a map not completed yet covers the status line for its first
+// 250 frames, at every start; the status line comes back after them.
+TEST_F(PlayTest, TheHintTakesTheStatusLineForTheFirstFourSeconds) {
+    TMapNotes notes;
+    notes.Hint = "Dig the sand under the boulder first, then wait for it to fall before you take the diamond.";
+    Maps.AddMap(MakeMap({" *$", " ..."}), notes);
+    Maps.CountVariants();
+    const auto hintShows = [&] {
+        return ShowsText(0, 437, 639, 479, [&](TImage* image) {
+            const auto lines = WrapText(notes.Hint, HINT_COLUMNS, 2);
+            ASSERT_EQ(lines.size(), 2u);
+            for (size_t i = 0; i < lines.size(); i++)
+                FontCollection->OutTextOn(image, "\x08" + lines[i], 320, HINT_LINE1_Y + 16 * static_cast<int>(i),
+                                          ALIGN_CENTER);
+        });
+    };
+    const auto statusShows = [&] {
+        return ShowsText(0, 437, 639, 479, [&](TImage* image) {
+            FontCollection->OutTextOn(image, std::string(1, '\0') + "Diamonds: \x01" + std::to_string(Maps.DiamondsLeft),
+                                      16, 443, ALIGN_LEFT);
+            FontCollection->OutTextOn(image, "\x01" + TicksAsSeconds(static_cast<int>(Maps.State.Ticks)), 335, 443,
+                                      ALIGN_CENTER);
+            FontCollection->OutTextOn(image, std::string(1, '\0') + "Map: \x01" "1", 624, 443, ALIGN_RIGHT);
+        });
+    };
+    for (bool show : {true, false}) {
+        SCOPED_TRACE(show);
+        TPlay1Map play(0);
+        play.ShowHint = show;
+        int restartFrame = -1;
+        OnFrame = [&](int frame) {
+            if (frame == 1 || frame == HINT_FRAMES - 1) EXPECT_EQ(hintShows(), show) << frame;
+            if (frame == HINT_FRAMES + 1) {
+                EXPECT_TRUE(statusShows());
+                Press(SDLK_ESCAPE);
+                restartFrame = frame;
+            }
+            if (frame == restartFrame + 1) {
+                Release(SDLK_ESCAPE);
+                EXPECT_EQ(hintShows(), show);  // shown again after the restart
+                Press(SDLK_F10);
+            }
+        };
+        Frame = 0;
+        EXPECT_FALSE(play.Play());
+        Release(SDLK_F10);
+    }
 }
 
 }  // namespace

@@ -192,6 +192,47 @@ TEST_F(SelectMapTest, HeaderAndAuthorLineFollowingTheCursor) {
     EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
 }
 
+// The hints come from the pack's notes entries: one line between the list and
+// the author line, a second one under it; nothing for a map without notes.
+TEST_F(SelectMapTest, TheHintOfTheSelectedMapUnderTheList) {
+    const std::string longHint = "Push the boulder over the buried diamonds into the empty pits, then take the "
+                                 "diamonds one by one.";
+    WritePack("hints.pw", {{"info", InfoText()},
+                           {"001.mpp", MapText({"", " *"}, "One")},
+                           {"001.txt", "hint=Dig first.\r\npar=3\r\n"},
+                           {"002.mpp", MapText({"", " *"}, "Two")},
+                           {"002.txt", "hint=" + longHint + "\n"},
+                           {"003.mpp", MapText({"", " *"}, "Three")}});
+    ASSERT_TRUE(Maps.Load("hints.pw"));
+    ASSERT_EQ(Maps.MapCount(), 3);
+    EXPECT_EQ(Maps.Notes(0).Par, 3);
+    const std::vector<std::string> two = WrapText(longHint, SELECT_HINT_COLUMNS, 2);
+    ASSERT_EQ(two.size(), 2u);
+    TSelectMap screen("hints.pw", "Ann");
+    auto shows = [](const std::string& author, const std::vector<std::string>& lines) {
+        return ShowsText(0, SELECT_HINT_Y1, 639, 479, [&](TImage* image) {
+            FontCollection->OutTextOn(image, std::string(1, '\0') + "Author:\x01" + author, 320, 440, ALIGN_CENTER);
+            if (!lines.empty()) FontCollection->OutTextOn(image, "\x08" + lines[0], 320, SELECT_HINT_Y1, ALIGN_CENTER);
+            if (lines.size() > 1) FontCollection->OutTextOn(image, "\x08" + lines[1], 320, SELECT_HINT_Y2, ALIGN_CENTER);
+        });
+    };
+    OnFrame = [&](int frame) {
+        if (frame == 1) {
+            EXPECT_TRUE(shows("Author", {"Dig first."}));
+            screen.List->SetItemIndex(1);
+        }
+        if (frame == 2) {
+            EXPECT_TRUE(shows("Author", two));
+            screen.List->SetItemIndex(2);
+        }
+        if (frame == 3) {
+            EXPECT_TRUE(shows("Author", {}));
+            Press(SDLK_ESCAPE);
+        }
+    };
+    EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
+}
+
 TEST_F(SelectMapTest, ARegistryThatCannotBeReadLeavesTheMapsLockedAndOpensThree) {
     LoadPack(5);
     TSelectMap screen("pack.pw", "Nobody");  // not in the registry: every read fails
