@@ -1,13 +1,15 @@
 // mapcheck: plays one map of a pack without a screen and reports the outcome.
 //
 //   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT
+//   mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]
 //
 // MAPNUMBER counts from 1; SCRIPT is one key per tick (U, D, L, R or '.'),
 // given as the text itself or as @file. Prints "completed at tick N",
 // "died at tick N" or "not completed after N ticks"; --sounds adds a line
 // "tick N NAME" per effect played, --grid the working layer and the player,
 // diamond and death lines. Exit code 0 when completed, 1 when not, 2 for bad
-// arguments or a pack that cannot be loaded.
+// arguments or a pack that cannot be loaded. --solve searches for a script
+// instead (see SolveCommand.h).
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -16,6 +18,7 @@
 #include "Logger.h"
 #include "MapPack.h"
 #include "MapRunner.h"
+#include "SolveCommand.h"
 #include "Stream.h"
 #include "Toolbox.h"
 #include "VEV4HighLevel.h"
@@ -24,7 +27,8 @@ namespace {
 
 int Usage(const std::string& problem) {
     std::cerr << "mapcheck: " << problem << "\n"
-              << "usage: mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file\n";
+              << "usage: mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file\n"
+              << "       mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]\n";
     return 2;
 }
 
@@ -42,7 +46,8 @@ bool ParseCount(const std::string& text, long long max, long long& value) {
 
 int main(int argc, char** argv) {
     bool showGrid = false, showSounds = false;
-    long long seed = 1, ticks = 0;
+    bool solve = false, progressLines = false;
+    long long seed = 1, ticks = 0, limitSeconds = 60, maxTicks = 3000;
     std::vector<std::string> args;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -56,19 +61,30 @@ int main(int argc, char** argv) {
             if (!ParseCount(argv[++i], a == "--seed" ? 4294967295LL : 1000000LL, v))
                 return Usage(a + " needs a number, not \"" + argv[i] + "\"");
             (a == "--seed" ? seed : ticks) = v;
+        } else if (a == "--solve") {
+            solve = true;
+        } else if (a == "--progress") {
+            progressLines = true;
+        } else if (a == "--limit" || a == "--max-ticks") {
+            if (i + 1 >= argc) return Usage(a + " needs a number");
+            long long v = 0;
+            if (!ParseCount(argv[++i], 1000000LL, v) || v < 1)
+                return Usage(a + " needs a number from 1, not \"" + argv[i] + "\"");
+            (a == "--limit" ? limitSeconds : maxTicks) = v;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
             return Usage("unknown option " + a);
         } else {
             args.push_back(a);
         }
     }
-    if (args.size() != 3) return Usage("expected PACK MAPNUMBER SCRIPT");
+    if (solve && args.size() != 2) return Usage("expected PACK MAPNUMBER with --solve");
+    if (!solve && args.size() != 3) return Usage("expected PACK MAPNUMBER SCRIPT");
     const std::string& pack = args[0];
     long long mapNumber = 0;
     if (!ParseCount(args[1], 1000000, mapNumber) || mapNumber < 1)
         return Usage("MAPNUMBER must be a number from 1, not \"" + args[1] + "\"");
 
-    std::string scriptText = args[2];
+    std::string scriptText = solve ? std::string() : args[2];
     if (!scriptText.empty() && scriptText[0] == '@') {
         try {
             TMemoryStream file;
@@ -96,6 +112,10 @@ int main(int argc, char** argv) {
     if (!maps.Load(pack)) return Usage("cannot load the pack " + pack);
     if (mapNumber > maps.MapCount())
         return Usage("the pack holds " + std::to_string(maps.MapCount()) + " maps, not " + std::to_string(mapNumber));
+
+    if (solve)
+        return SolveCommand(maps, static_cast<int>(mapNumber - 1), static_cast<unsigned>(seed),
+                            static_cast<double>(limitSeconds), static_cast<int>(maxTicks), progressLines);
 
     TMapRunner runner(maps);
     TMapRunResult result =

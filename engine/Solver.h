@@ -1,0 +1,64 @@
+// A solver for one map: searches for held keys, one per tick, that take the
+// player through the open exit.
+//
+// The search is best-first over map states: every state is expanded with the
+// five choices of a tick (U, D, L, R, no key), states that lead nowhere (the
+// player dead, fewer diamonds on the board than still needed, the exit gone)
+// are dropped, and states that look alike are met once. "Alike" leaves out the
+// tick count and the animation clocks: of two states with the same cells,
+// flags and player, the earlier one is kept, since the player can always wait.
+// States are ranked by the ticks played plus a weighted estimate of the ticks
+// still needed (walking distance through everything but steel and brick to the
+// nearest remaining diamonds in turn, then to the exit). Batches of states are
+// expanded on every core. A solution found is replayed from the map's start
+// before it is reported, so a solution the search believes in but the rules
+// do not complete is never printed.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "MapState.h"
+
+struct TSolverLimits {
+    double Seconds = 60;                 // wall-clock time for the search
+    int MaxTicks = 3000;                 // no solution longer than this
+    size_t MemoryBytes = size_t(1) << 30; // states kept at once (about)
+    unsigned Threads = 0;                // 0: every core
+    double Weight = 2.0;                 // of the estimate against the ticks played
+};
+
+struct TSolverProgress {
+    uint64_t Explored = 0;   // states expanded
+    uint64_t Kept = 0;       // distinct states met
+    int Depth = 0;           // ticks of the deepest state expanded
+    double Elapsed = 0;      // seconds
+    size_t MemoryBytes = 0;  // held by the states kept now
+};
+
+enum class TSolverOutcome { Solved, Impossible, TimeUp, MemoryFull, Exhausted, Cancelled };
+
+struct TSolverResult {
+    TSolverOutcome Outcome = TSolverOutcome::Exhausted;
+    std::string Solution;  // script letters, one per tick (Solved)
+    int Ticks = 0;         // the tick the replay completed the map at (Solved)
+    std::string Reason;    // what made it impossible or stopped the search
+    TSolverProgress Stats;
+};
+
+// What can be told from the start alone: an empty text when the map may be
+// solvable, otherwise why it cannot be ("no player", "no exit", "fewer
+// diamonds than needed").
+std::string ImpossibleAtStart(const TMapState& start);
+
+// Searches from the map's start state (level started with its seed). progress,
+// when given, is called about every 250 ms from the calling thread; cancel,
+// when given, stops the search as soon as it turns true.
+TSolverResult SolveMap(const TMapState& start, const TSolverLimits& limits,
+                       const std::function<void(const TSolverProgress&)>& progress = {},
+                       const std::atomic<bool>* cancel = nullptr);
+
+// The outcome as the words mapcheck prints after "no solution found (".
+std::string OutcomeText(const TSolverResult& result);
