@@ -104,6 +104,8 @@ void TGame::Run() {
             StopMenuMusic();
             {
                 TPlay1Map play(MapChoice);
+                play.PackFile = PackFile;
+                play.Player = Player;
                 play.ShowHint =
                     !PlayerReg || PlayerReg->GetMapState(PackFile, Player, MapChoice) != MapCompleted;
                 if (play.Play() && PlayerReg) PlayerReg->SetMapState(PackFile, Player, MapCompleted, MapChoice);

@@ -8,6 +8,7 @@
 #include "PWMaps.h"
 #include "PWScreens.h"
 #include "Playlist.h"
+#include "Replay.h"
 #include "QV_SDL.h"
 
 namespace {
@@ -70,17 +71,17 @@ void TPlay1Map::StartMap() {
     Starts++;
     Maps->DeathCounter = 0;
     DrawPlayScreenFrame();
-    Maps->SetActive(static_cast<uint16_t>(MapIndex));
-    Maps->FindPlayer();
-    Maps->CountDiamonds();
-    Maps->PlayerImage = "*D";
+    // Each start draws its variants from a seed of its own, which the
+    // replay keeps, so that the run plays again the same.
+    Seed = static_cast<unsigned>(PWRandom(0x7FFFFFFF)) + 1;
+    Run.clear();
+    Maps->StartMap(MapIndex, Seed, nullptr);
     FrameCounter = 7;
     HintFrames = HintLines().empty() ? 0 : HINT_FRAMES;
     if (HintFrames > 0) DrawHint();
     DrawMapNumber();
     DrawDiamonds();
     DrawTime();
-    if (Maps->DiamondsLeft == 0) Maps->OpenExit();
 }
 
 void TPlay1Map::RunTick() {
@@ -90,6 +91,7 @@ void TPlay1Map::RunTick() {
     if (Maps->DeathCounter > 0) ClearKeyStates();
     const TPlayerKeys keys = TickKeys();
     FrameCounter = 7;
+    Run += ScriptLetter(keys);
     if (Maps->PlayTick(keys).Completed) Completed = true;
     DrawTime();
 }
@@ -138,6 +140,7 @@ bool TPlay1Map::Play() {
         }
         if (!ActionHeld(TAction::Leave) && !Completed) continue;  // Restart or a death: the map starts over
         if (Completed) {
+            SaveRun();
             StopSong(Song);
             Song = PlayListSong("MapEnd", 0);
             ShowCompleted();
@@ -149,6 +152,33 @@ bool TPlay1Map::Play() {
         break;
     }
     return result;
+}
+
+void TPlay1Map::SaveRun() {
+    const char* const source = "PWPlay1MapUnit, TPlay1Map.SaveRun";
+    TReplay replay;
+    replay.Pack = PackFile;
+    replay.Map = MapIndex + 1;
+    replay.Player = Player;
+    replay.Ticks = static_cast<int>(Run.size());
+    replay.Date = NowText();
+    replay.HasHash = true;
+    replay.Hash = Maps->State.Hash();
+    replay.HasSeed = true;
+    replay.Seed = Seed;
+    replay.Keys = Run;
+    std::string error;
+    if (!RecordFile.empty()) {
+        if (WriteReplayFile(RecordFile, replay, error))
+            Log->Status("Run recorded in " + RecordFile, source);
+        else
+            Log->Error("Run not recorded: " + error, source);
+    }
+    if (Player.empty() || PackFile.empty()) return;
+    const std::string path = ReplayPath("", PackFile, MapIndex + 1, Player);
+    const int best = BestRunTicks(path);
+    if (best >= 0 && best <= replay.Ticks) return;
+    if (!WriteReplayFile(path, replay, error)) Log->Error("Best run not kept: " + error, source);
 }
 
 void TPlay1Map::ShowCompleted() {

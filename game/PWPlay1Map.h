@@ -44,6 +44,17 @@ public:
     bool ShowHint = false;
     int32_t HintFrames = 0;
 
+    // The run kept for the replay: the held keys of every tick since the
+    // map's (last) start, as script letters, and the seed of that start.
+    std::string Run;
+    unsigned Seed = 1;
+    // Where a completed run is kept: the player's best of the map under
+    // Replays/ when Player is set, and RecordFile (when set) whatever it holds.
+    std::string PackFile, Player, RecordFile;
+    // Writes the kept run of a completed map to the player's replay (when it
+    // beats the one there) and to RecordFile.
+    void SaveRun();
+
     // How often the map was started (1 + restarts) and ticks run in all;
     // the status bar and tests read them.
     int32_t Starts = 0;

@@ -2,6 +2,11 @@
 
 #include "BlockImages.h"
 #include "FontCollection.h"
+#include "Logger.h"
+#include "Replay.h"
+#include "Stream.h"
+
+#include <ctime>
 #include "MusicCollection.h"
 #include "PWMaps.h"
 #include "Playlist.h"
@@ -78,4 +83,24 @@ void PrintSmallLines(const std::vector<std::string>& lines, int x, int y, int li
 std::string TicksAsSeconds(int ticks) {
     const long long ms = static_cast<long long>(ticks < 0 ? 0 : ticks) * 112;
     return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
+}
+
+int BestRunTicks(const std::string& replayFile) {
+    if (!FileExists(replayFile)) return -1;
+    TReplay replay;
+    std::string error;
+    if (!ReadReplayFile(replayFile, replay, error)) {
+        Log->Warning("Replay not used: " + error, "PWScreensUnit, BestRunTicks");
+        return -1;
+    }
+    return replay.Keys.empty() ? -1 : static_cast<int>(replay.Keys.size());
+}
+
+std::string NowText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
 }

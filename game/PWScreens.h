@@ -51,3 +51,9 @@ void PrintSmallLines(const std::vector<std::string>& lines, int x, int y, int li
 // The play time of a number of ticks (7 frames of 16 ms each) in seconds
 // with one decimal: "12.4 s".
 std::string TicksAsSeconds(int ticks);
+
+// The ticks of the run kept in a replay file; -1 when there is none, or when
+// it cannot be read (logged).
+int BestRunTicks(const std::string& replayFile);
+// The local date and time as the replays keep it: "2026-12-15 09:12:44".
+std::string NowText();

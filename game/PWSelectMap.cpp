@@ -9,6 +9,7 @@
 #include "PWScreens.h"
 #include "PlayerReg.h"
 #include "QV_SDL.h"
+#include "Replay.h"
 #include "Toolbox.h"
 
 // Shown as "Author:" + this under the last item; with the shipped fonts the
@@ -63,6 +64,12 @@ void TSelectMap::DrawSelectedFacts(int32_t selected) {
     if (FontCollection)
         FontCollection->OutText(FontSwitch(0) + "Author:" + FontSwitch(1) + Authors[static_cast<size_t>(selected)], 320,
                                 440, ALIGN_CENTER);
+    FillBox(400, 130, 639, 165, 0, 0, 0);
+    if (selected >= 0 && selected < static_cast<int32_t>(BestTicks.size()) && BestTicks[static_cast<size_t>(selected)] >= 0 &&
+        FontCollection)
+        FontCollection->OutText(FontSwitch(0) + "Best: " + FontSwitch(1) +
+                                    TicksAsSeconds(BestTicks[static_cast<size_t>(selected)]),
+                                632, 130, ALIGN_RIGHT);
     const std::string hint = Maps ? Maps->Notes(selected).Hint : std::string();
     const std::vector<std::string> lines = WrapText(hint, SELECT_HINT_COLUMNS, 2);
     if (!lines.empty()) PrintSmallLines({lines[0]}, 320, SELECT_HINT_Y1, 0);
@@ -116,6 +123,9 @@ int32_t TSelectMap::Run(int32_t previousChoice) {
     DrawHeader();
     int32_t p = previousChoice;
     UpdateProgress(p);
+    BestTicks.clear();
+    for (int i = 0; Maps && i < Maps->MapCount(); i++)
+        BestTicks.push_back(BestRunTicks(ReplayPath("", PackFile, i + 1, Player)));
     const int32_t last = static_cast<int32_t>(List->Items.size()) - 1;
     // Back on the map chosen last time (a stale index beyond the list is ignored).
     if (p >= 0 && p <= last) List->SetItemIndex(p);

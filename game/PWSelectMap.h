@@ -51,6 +51,9 @@ public:
     std::unique_ptr<TPWListBox> List;
     std::string PackFile;
     std::string Player;
+    // Per map, the ticks of the player's best run (from the replays, read
+    // at each run of the screen); -1 for none.
+    std::vector<int> BestTicks;
 
 private:
     void DrawHeader();

@@ -16,8 +16,12 @@
 
 #include "../PackFixture.h"
 #include "Logger.h"
+#include "MapPack.h"
+#include "MapRunner.h"
 #include "Parameters.h"
 #include "PlayerReg.h"
+#include "Replay.h"
+#include "VEV4HighLevel.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -488,4 +492,49 @@ TEST_F(GameRunTest, RemappedKeysFromTheSettingsFile) {
     EXPECT_EQ(MapState("Alice", 0), 2);
     EXPECT_EQ(ReadText("Pebblewick.settings"), "# mine\r\nKey.Right=l\r\nKey.Left=RIGHT\r\n");  // nothing changed, not rewritten
     fs::remove("Pebblewick.settings");
+}
+
+// A completed map leaves the run as played in Replays/<pack>/<NNN>-<player>.pwr;
+// the engine plays it to the same completion tick and state hash. A slower
+// run later does not replace the best one.
+TEST_F(GameRunTest, ACompletedMapKeepsThePlayersBestRunAsAReplay) {
+    fs::remove_all("Replays");
+    // A restart first: the kept run starts at the last start.
+    TRun first = Run(std::string(NewAliceAndPack) + "press RETURN\nwait 10\ndown LEFT\nwait 30\nup LEFT\n" +
+                     "press ESCAPE\nwait 10\n" + Solve("RIGHT") + "press ESCAPE\n");
+    ASSERT_EQ(first.ExitCode, 0);
+    ASSERT_EQ(MapState("Alice", 0), 2);
+    const std::string file = "Replays/flow/001-Alice.pwr";
+    TReplay replay;
+    std::string error;
+    ASSERT_TRUE(ReadReplayFile(file, replay, error)) << error;
+    EXPECT_EQ(replay.Pack, "flow.pw");
+    EXPECT_EQ(replay.Map, 1);
+    EXPECT_EQ(replay.Player, "Alice");
+    EXPECT_EQ(replay.Ticks, static_cast<int>(replay.Keys.size()));
+    EXPECT_EQ(replay.Keys.find('L'), std::string::npos);
+    ASSERT_TRUE(replay.HasHash && replay.HasSeed);
+    // mapcheck plays the keys from the same seed to the same tick ...
+    const std::string check = std::string(std::getenv("PW_BIN_DIR")) + "/mapcheck --seed " +
+                              std::to_string(replay.Seed) + " flow.pw 1 " + replay.Keys + " > check.txt";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+    EXPECT_EQ(ReadText("check.txt"), "completed at tick " + std::to_string(replay.Ticks) + "\n");
+    // ... and the engine, with the game's pictures, to the same state.
+    {
+        TLogCapture quiet;
+        TEngineUnits units;
+        Volumes->Mount(std::string(std::getenv("PW_BIN_DIR")) + "/Pebblewick.vev4", 100, true);
+        TPack pack;
+        ASSERT_TRUE(pack.Load("flow.pw"));
+        TMapRunner runner(pack);
+        const TMapRunResult result = runner.Run(0, replay.Keys, 0, replay.Seed);
+        EXPECT_TRUE(result.Completed);
+        EXPECT_EQ(result.Ticks, replay.Ticks);
+        EXPECT_EQ(result.Hash, replay.Hash);
+    }
+    const std::string best = ReadText(file);
+    TRun slower = Run(std::string("wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\npress RETURN\nwait 10\n") +
+                      "press RETURN\nwait 10\nwait 60\n" + Solve("RIGHT") + "press ESCAPE\n");
+    ASSERT_EQ(slower.ExitCode, 0);
+    EXPECT_EQ(ReadText(file), best);
 }

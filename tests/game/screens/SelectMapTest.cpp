@@ -1,6 +1,9 @@
 // The map selection screen: progress, cursor, choices and the author line.
 #include "ListBox.h"
 #include "PWSelectMap.h"
+#include "Replay.h"
+
+#include <filesystem>
 #include "ScreensFixture.h"
 
 namespace {
@@ -231,6 +234,39 @@ TEST_F(SelectMapTest, TheHintOfTheSelectedMapUnderTheList) {
         }
     };
     EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
+}
+
+// The player's best run of the selected map, from its replay; a damaged
+// replay shows nothing and is logged.
+TEST_F(SelectMapTest, TheBestTimeOfTheSelectedMapFromThePlayersReplay) {
+    LoadPack(3);
+    std::filesystem::remove_all("Replays");
+    TReplay best;
+    best.Keys = std::string(111, 'R');
+    std::string error;
+    ASSERT_TRUE(WriteReplayFile(ReplayPath("", "pack.pw", 1, "Ann"), best, error)) << error;
+    WriteBytes(ReplayPath("", "pack.pw", 2, "Ann"), {'R', 'X', '#'});
+    TSelectMap screen("pack.pw", "Ann");
+    auto bestShows = [](const std::string& time) {
+        return ShowsText(400, 130, 639, 165, [&](TImage* image) {
+            if (!time.empty())
+                FontCollection->OutTextOn(image, std::string(1, '\0') + "Best: \x01" + time, 632, 130, ALIGN_RIGHT);
+        });
+    };
+    TLogCapture cap;
+    OnFrame = [&](int frame) {
+        if (frame == 1) {
+            EXPECT_TRUE(bestShows("12.4 s"));
+            screen.List->SetItemIndex(1);
+        }
+        if (frame == 2) {
+            EXPECT_TRUE(bestShows(""));
+            Press(SDLK_ESCAPE);
+        }
+    };
+    EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
+    EXPECT_EQ(screen.BestTicks, (std::vector<int>{111, -1, -1}));
+    EXPECT_EQ(CountLines(cap, "Replay not used"), 1);
 }
 
 TEST_F(SelectMapTest, ARegistryThatCannotBeReadLeavesTheMapsLockedAndOpensThree) {
