@@ -196,6 +196,31 @@ void TMaps::MakeSprites() {
         }
 }
 
+void TMaps::RestoreState(const TMapState& state) {
+    if (!CurrentMap) return;
+    State = state;
+    ClearSprites();
+    for (int x = 0; x < MAP_COLUMNS; x++)
+        for (int y = 0; y < MAP_ROWS; y++) {
+            const TCellPicture shown = State.CellPicture(x, y);
+            if (shown.Image.empty()) continue;
+            const uint8_t c = State.Code(x, y);
+            // Explosions and the door's stages play once; the rest loops.
+            const bool once = (c >= Cell::Explosion1 && c <= Cell::Explosion5) || c == Cell::ExitOpening ||
+                              c == Cell::ExitRequested;
+            TImage* picture = Picture(shown.Image);
+            std::unique_ptr<TSprite> sprite;
+            const int sx = x * CELL_SIZE, sy = y * CELL_SIZE + PLAYFIELD_TOP;
+            if (picture->Width() > CELL_SIZE)
+                sprite = std::make_unique<TSprite>(sx, sy, CELL_SIZE, once ? 0u : SPRITE_LOOP, picture);
+            else
+                sprite = std::make_unique<TSprite>(sx, sy, picture);
+            sprite->CurrentFrame = shown.Frame;
+            sprite->Delay = c >= Cell::Explosion1 && c <= Cell::Explosion5 ? 0 : 2;
+            CellSprites[x][y] = std::move(sprite);
+        }
+}
+
 void TMaps::FindPlayer() {
     if (!CurrentMap) {
         PlayerX = PlayerY = 0;

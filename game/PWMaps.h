@@ -89,6 +89,9 @@ public:
     void SetActive(uint16_t index);
     void FindPlayer();
     void CountDiamonds();
+    // Puts a state of the map in play back (one kept earlier, for rewinding)
+    // and makes the sprites anew from it, each at the frame the state shows.
+    void RestoreState(const TMapState& state);
     // Draws the playfield cells (not the player); one frame of the animations.
     void Draw();
     void ClearSprites();

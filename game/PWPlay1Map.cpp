@@ -76,6 +76,7 @@ void TPlay1Map::StartMap() {
     Seed = static_cast<unsigned>(PWRandom(0x7FFFFFFF)) + 1;
     Run.clear();
     Maps->StartMap(MapIndex, Seed, nullptr);
+    History.assign(1, Maps->State);
     FrameCounter = 7;
     HintFrames = HintLines().empty() ? 0 : HINT_FRAMES;
     if (HintFrames > 0) DrawHint();
@@ -93,6 +94,7 @@ void TPlay1Map::RunTick() {
     FrameCounter = 7;
     Run += ScriptLetter(keys);
     if (Maps->PlayTick(keys).Completed) Completed = true;
+    History.push_back(Maps->State);
     DrawTime();
 }
 
@@ -114,7 +116,12 @@ bool TPlay1Map::Play() {
     for (;;) {
         StartMap();
         for (;;) {
-            if (--FrameCounter <= 0) RunTick();
+            if (--FrameCounter <= 0) {
+                if (Controls.Rewind && Held(SDLK_BACKSPACE))
+                    RewindTick();
+                else
+                    RunTick();
+            }
             if (HintFrames > 0 && --HintFrames == 0) {
                 // The hint's time is up: the status line comes back.
                 FillBox(0, 437, 639, 479, 0, 0, 0);
@@ -152,6 +159,19 @@ bool TPlay1Map::Play() {
         break;
     }
     return result;
+}
+
+void TPlay1Map::RewindTick() {
+    if (History.size() > 1) {
+        History.pop_back();
+        Run.pop_back();
+    }
+    Maps->RestoreState(History.back());
+    // The frame drawn now is the tick's own; the first tick comes one frame
+    // sooner after the start, whose frame the state has counted already.
+    FrameCounter = History.size() == 1 ? 6 : 7;
+    DrawDiamonds();
+    DrawTime();
 }
 
 void TPlay1Map::SaveRun() {

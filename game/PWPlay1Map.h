@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "MapState.h"
+
 class TMaps;
 
 // How long the hint stays at a map start: 4 s of 16 ms frames.
@@ -48,6 +50,9 @@ public:
     // map's (last) start, as script letters, and the seed of that start.
     std::string Run;
     unsigned Seed = 1;
+    // The state at the start and after every tick of Run, for rewinding:
+    // History[k] is the state after k ticks.
+    std::vector<TMapState> History;
     // Where a completed run is kept: the player's best of the map under
     // Replays/ when Player is set, and RecordFile (when set) whatever it holds.
     std::string PackFile, Player, RecordFile;
@@ -62,6 +67,9 @@ public:
 
 private:
     void StartMap();
+    // One tick backwards (Backspace held): the state before the last tick
+    // of the run comes back; at the start the start stays.
+    void RewindTick();
     // The hint's lines as shown (none when there is no hint to show).
     std::vector<std::string> HintLines() const;
     void RunTick();

@@ -1,4 +1,6 @@
 // Playing one map on the dummy screen with keys from a frame script.
+#include "MapRunner.h"
+#include "PWControls.h"
 #include "PWPlay1Map.h"
 #include "ScreensFixture.h"
 
@@ -299,6 +301,63 @@ TEST_F(PlayTest, TheHintTakesTheStatusLineForTheFirstFourSeconds) {
         EXPECT_FALSE(play.Play());
         Release(SDLK_F10);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The boulder falls on a hero who waits; Backspace held while he explodes
+// runs play back to the start, and the run that then walks out to the door is
+// the one kept: the engine plays it to the same tick and state. With rewind
+// off, Backspace does nothing and the death restarts the map.
+TEST_F(PlayTest, BackspaceRewindsAFatalWaitAndTheKeptRunIsTheTimelineAfterIt) {
+    AddMaps(1, {"     @", "", "     * !", "     ###"});
+    for (bool rewind : {true, false}) {
+        SCOPED_TRACE(rewind);
+        Controls.Rewind = rewind;
+        TPlay1Map play(0);
+        bool died = false, rewound = false;
+        int backAtStart = -1;
+        uint64_t hash = 0;
+        OnFrame = [&](int frame) {
+            if (play.Completed && hash == 0) hash = Maps.State.Hash();  // the state the run ends in
+            if (play.Starts > 1) return Press(SDLK_F10);
+            if (Maps.DeathCounter > 3 && !died) {
+                died = true;
+                Press(SDLK_BACKSPACE);
+            }
+            if (died && play.History.size() == 1 && backAtStart < 0) {
+                backAtStart = frame;
+                rewound = Maps.DeathCounter == 0 && Maps.Code(5, 0) == Cell::Boulder;
+            }
+            if (backAtStart >= 0 && frame == backAtStart + 10) {
+                Release(SDLK_BACKSPACE);
+                Press(SDLK_RIGHT);
+            }
+        };
+        Frame = 0;
+        const bool completed = play.Play();
+        Release(SDLK_RIGHT);
+        Release(SDLK_F10);
+        Release(SDLK_BACKSPACE);
+        EXPECT_TRUE(died);
+        EXPECT_EQ(completed, rewind);
+        if (!rewind) {
+            EXPECT_EQ(play.Starts, 2);
+            continue;
+        }
+        EXPECT_TRUE(rewound);
+        EXPECT_EQ(play.Starts, 1);
+        EXPECT_EQ(play.Run.substr(0, 1), "R");
+        EXPECT_EQ(play.History.size(), play.Run.size() + 1);
+        TMapRunner runner(Maps);
+        const TMapRunResult result = runner.Run(0, play.Run, 0, play.Seed);
+        EXPECT_TRUE(result.Completed);
+        EXPECT_EQ(result.Ticks, static_cast<int>(play.Run.size()));
+        EXPECT_EQ(result.Hash, hash);
+    }
+    Controls.Rewind = true;
 }
 
 }  // namespace
