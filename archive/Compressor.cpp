@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include "Coding.h"
@@ -110,7 +111,11 @@ void RunTasks(size_t count, bool parallel, const TTask& task) {
         }
     };
     std::vector<std::thread> helpers;
-    for (size_t w = 1; w < threads; ++w) helpers.emplace_back(work, w);
+    try {
+        for (size_t w = 1; w < threads; ++w) helpers.emplace_back(work, w);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the calling thread does the rest.
+    }
     work(0);
     for (std::thread& t : helpers) t.join();
     for (const std::exception_ptr& e : failures)
@@ -148,7 +153,6 @@ struct TStaged {
 };
 
 }  // namespace
-
 
 std::string MethodNameOf(uint32_t method) {
     std::string name = std::string(FilterNames[method & 7]) + "+" + EntropyNames[(method >> 3) & 7] + "+" +

@@ -175,14 +175,15 @@ size_t BlockLimitOf(int32_t limit) { return static_cast<size_t>(std::clamp(limit
 
 // Reads bits most significant first from a byte range. The 64-bit buffer is
 // refilled a word at a time; past the end of the range it is filled with
-// zero bits, and Overrun() tells whether any of them were taken.
+// zero bits, and Overrun() tells whether any of them were taken. A plain value
+// with no pointers into it, so a decoding loop can keep it in registers.
 class TBitReader {
 public:
     TBitReader(const uint8_t* data, size_t size, size_t pos) : Data(data), Size(size), Pos(pos) {}
 
     // At least 56 bits in the buffer afterwards.
     void Refill() {
-        if (Pos + 8 <= Size) {
+        if (Pos + 8 <= Size) [[likely]] {
             uint64_t word;
             std::memcpy(&word, Data + Pos, 8);
             Buffer |= __builtin_bswap64(word) >> Count;
@@ -190,14 +191,7 @@ public:
             Count |= 56;
             return;
         }
-        // The last bytes, then zeros. Once 8 padding bytes went in, every real
-        // bit has left the buffer and the stream is certainly truncated.
-        if (Pos >= Size + 8) throw ECompressionError("Huffman block is truncated");
-        while (Count <= 56) {
-            Buffer |= uint64_t{Pos < Size ? Data[Pos] : uint8_t{0}} << (56 - Count);
-            ++Pos;
-            Count += 8;
-        }
+        *this = RefillAtEnd(*this);
     }
     uint32_t Peek(int n) const { return static_cast<uint32_t>(Buffer >> (64 - n)); }  // 1 <= n <= 32
     void Skip(int n) {
@@ -216,13 +210,24 @@ public:
         Skip(8);
         return v;
     }
-    int Available() const { return Count; }
     // Bits taken so far, counted from the start of the range.
     uint64_t BitPos() const { return uint64_t{Pos} * 8 - static_cast<uint64_t>(Count); }
     bool Overrun() const { return BitPos() > uint64_t{Size} * 8; }
     size_t AlignedPos() const { return static_cast<size_t>((BitPos() + 7) / 8); }
 
 private:
+    // The last bytes, then zeros. Once 8 padding bytes went in, every real bit
+    // has left the buffer and the stream is certainly truncated.
+    [[gnu::noinline]] static TBitReader RefillAtEnd(TBitReader r) {
+        if (r.Pos >= r.Size + 8) throw ECompressionError("Huffman block is truncated");
+        while (r.Count <= 56) {
+            r.Buffer |= uint64_t{r.Pos < r.Size ? r.Data[r.Pos] : uint8_t{0}} << (56 - r.Count);
+            ++r.Pos;
+            r.Count += 8;
+        }
+        return r;
+    }
+
     const uint8_t* Data;
     size_t Size;
     size_t Pos;
@@ -273,18 +278,20 @@ struct TDecodeTable {
     }
 };
 
-void DecodeCodes(TBitReader& bits, const TDecodeNode* nodes, int maxDepth, uint8_t* out, size_t length) {
+void DecodeCodes(TBitReader& reader, const TDecodeNode* nodes, int maxDepth, uint8_t* out, size_t length) {
     TDecodeTable table;
     table.Bits = std::min(maxDepth, MaxTableBits);
     table.Fill(nodes, 0, 0, 0);
     const int tableBits = table.Bits;
+    // A local copy: the bytes written below cannot alias it.
+    TBitReader bits = reader;
     size_t i = 0;
     while (i < length) {
         bits.Refill();
         // At least 56 bits are there: four codes of up to 11 bits, with room.
         for (int k = 0; k < 4 && i < length; ++k) {
             const uint32_t entry = table.Entries[bits.Peek(tableBits)];
-            if (entry & LeafFlag) {
+            if (entry & LeafFlag) [[likely]] {
                 bits.Skip(static_cast<int>((entry >> 8) & 0x7F));
                 out[i++] = static_cast<uint8_t>(entry);
                 continue;
@@ -300,6 +307,7 @@ void DecodeCodes(TBitReader& bits, const TDecodeNode* nodes, int maxDepth, uint8
             break;
         }
     }
+    reader = bits;
 }
 
 }  // namespace

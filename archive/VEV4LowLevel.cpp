@@ -15,6 +15,20 @@ std::string Hex8(uint32_t value) { return IntToHexPadded(value, 8); }
 
 bool IsFree(uint32_t fourCC) { return fourCC == FourCC_NULL || fourCC == FourCC_ENDS; }
 
+// An archive appended to another file is found through its trailer: the start
+// of the archive it names, or 0 when the file does not end in a trailer (a
+// trailer length that cannot be a whole archive is ignored).
+int64_t TrailerBase(TStream& stream, int64_t length) {
+    if (length < 12) return 0;
+    stream.SetPosition(length - 12);
+    const uint32_t fourCC = stream.ReadU32();
+    const uint32_t size = stream.ReadU32();
+    const uint32_t archiveLength = stream.ReadU32();
+    if (fourCC == FourCC_ENDS && size == 4 && archiveLength >= 20 && archiveLength <= length)
+        return length - archiveLength;
+    return 0;
+}
+
 }  // namespace
 
 std::string FourCCText(uint32_t fourCC) {
@@ -24,6 +38,19 @@ std::string FourCCText(uint32_t fourCC) {
         text[static_cast<size_t>(i)] = (c >= 32 && c < 127) ? c : '?';
     }
     return text;
+}
+
+bool HasAppendedArchive(const std::string& fileName) {
+    try {
+        TFileStream file(fileName, TFileStream::TMode::OpenRead);
+        const int64_t base = TrailerBase(file, file.Size());
+        if (base <= 0) return false;
+        file.SetPosition(base);
+        const uint32_t magic = file.ReadU32();
+        return magic == FourCC_VEV4 || magic == FourCC_MADU;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 TMAD4LowLevel::TMAD4LowLevel(TMAD4Flavour flavour) : Flavour(flavour) {}
@@ -81,17 +108,7 @@ void TMAD4LowLevel::Mount(const std::string& fileName, bool readOnly) {
         return;
     }
 
-    // An archive appended to another file is found through its trailer. A
-    // trailer length that cannot be a whole archive is ignored.
-    int64_t base = 0;
-    if (length >= 12) {
-        Stream->SetPosition(length - 12);
-        const uint32_t fourCC = Stream->ReadU32();
-        const uint32_t size = Stream->ReadU32();
-        const uint32_t archiveLength = Stream->ReadU32();
-        if (fourCC == FourCC_ENDS && size == 4 && archiveLength >= 20 && archiveLength <= length)
-            base = length - archiveLength;
-    }
+    int64_t base = TrailerBase(*Stream, length);
     auto magicAt = [&](int64_t position) -> uint32_t {
         if (length - position < 8) return 0;
         Stream->SetPosition(position);

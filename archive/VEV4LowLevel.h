@@ -101,6 +101,11 @@ protected:
     void CloseArchive();
 };
 
+// True when another file (the game's executable) carries an archive appended
+// to it, found through the trailer at its end; false for a plain archive and
+// for a file that cannot be read.
+bool HasAppendedArchive(const std::string& fileName);
+
 // The unit's 4096-byte zero block used by WriteNull lives for the whole program;
 // these exist for the start-up sequence and do nothing else.
 void VEV4LowLevelUnitStart();

@@ -190,27 +190,46 @@ namespace {
 class TModuleSource : public TAudioSource {
 public:
     TModuleSource(const void* data, size_t size, int rate, bool loop)
-        : NullLog(nullptr), Module(data, size, NullLog), Rate(rate) {
-        Module.set_repeat_count(loop ? -1 : 0);
-    }
+        : Data(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size),
+          NullLog(nullptr),
+          Rate(rate),
+          Loop(loop) {}
     int Render(float* out, int frames) override {
+        Prepare();
+        if (!Module) return 0;
         try {
-            return static_cast<int>(Module.read_interleaved_stereo(Rate, static_cast<size_t>(frames), out));
+            return static_cast<int>(Module->read_interleaved_stereo(Rate, static_cast<size_t>(frames), out));
         } catch (...) {
             return 0;  // a module that fails while playing just ends
         }
     }
     void Rewind() override {
+        if (!Module) return;
         try {
-            Module.set_position_seconds(0.0);
+            Module->set_position_seconds(0.0);
         } catch (...) {
         }
     }
+    void Prepare() override {
+        if (Prepared) return;
+        Prepared = true;
+        try {
+            Module = std::make_unique<openmpt::module>(Data, NullLog);
+            Module->set_repeat_count(Loop ? -1 : 0);
+        } catch (...) {
+            Module.reset();  // recognised but not readable: plays nothing
+        }
+        Data.clear();
+        Data.shrink_to_fit();
+    }
 
 private:
-    std::ostream NullLog;  // libopenmpt's messages go nowhere (it keeps a reference)
-    openmpt::module Module;
+    std::vector<uint8_t> Data;  // until the module is parsed
+    std::ostream NullLog;       // libopenmpt's messages go nowhere (it keeps a reference)
+    std::unique_ptr<openmpt::module> Module;
     int Rate;
+    bool Loop;
+    bool Prepared = false;
 };
 
 }  // namespace
@@ -222,6 +241,12 @@ std::unique_ptr<TAudioSource> CreateModuleSource(const void* data, size_t size, 
         return nullptr;
     }
     try {
+        const int probe = openmpt::probe_file_header(openmpt::probe_file_header_flags_default2,
+                                                     static_cast<const std::uint8_t*>(data), size, size);
+        if (probe != openmpt::probe_file_header_result_success) {
+            error = "not a module";
+            return nullptr;
+        }
         return std::make_unique<TModuleSource>(data, size, outputRate, loop);
     } catch (const std::exception& e) {
         error = std::string("not a module: ") + e.what();

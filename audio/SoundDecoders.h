@@ -59,9 +59,15 @@ public:
     virtual int Render(float* out, int frames) = 0;
     // Back to the start.
     virtual void Rewind() = 0;
+    // Does the expensive part of opening, if it was put off, before the first
+    // playback. Called on the program's thread while the mixer does not render
+    // this source; a source that fails here renders nothing.
+    virtual void Prepare() {}
 };
 
-// A tracker module (copied); nullptr and a reason when libopenmpt rejects it.
+// A tracker module (copied); nullptr and a reason when libopenmpt does not
+// recognise its header. The module itself is parsed by Prepare (or the first
+// Render), so loading songs that are never played costs only the copy.
 std::unique_ptr<TAudioSource> CreateModuleSource(const void* data, size_t size, int outputRate, bool loop,
                                                  std::string& error);
 // An MP3 read from the region; the first frames are decoded at once so that data

@@ -467,6 +467,16 @@ bool SL_MusicFree(HMUSIC music) { return FreeTrack(music, false); }
 // ---------------------------------------------------------------- channels
 
 bool SL_ChannelPlay(HCHANNEL channel, bool restart) {
+    // A track that has never played may still have to be opened properly
+    // (modules are parsed then). That happens outside the lock, so the mixer
+    // goes on meanwhile: it does not render a track that is not playing, and a
+    // playing track was prepared when it started.
+    TAudioSource* unprepared = nullptr;
+    {
+        std::lock_guard<std::mutex> g(Layer.Lock);
+        if (TTrack* t = FindTrack(channel); t && !t->Playing) unprepared = t->Source.get();
+    }
+    if (unprepared) unprepared->Prepare();
     std::lock_guard<std::mutex> g(Layer.Lock);
     TSample* owner = nullptr;
     if (TChannel* c = FindChannel(channel, &owner)) {

@@ -76,7 +76,7 @@ bool TBlockFacts::IsVariantBlock(uint8_t code) const {
 int TBlockFacts::VariantCount(uint8_t code) const {
     for (int i = 0; i < 5; i++)
         if (static_cast<uint8_t>(VariantBlocks[i]) == code) return Variants[i];
-    return 0;
+    return -1;
 }
 
 void TBlockFacts::SetVariantCount(uint8_t code, int count) {
@@ -87,6 +87,7 @@ void TBlockFacts::SetVariantCount(uint8_t code, int count) {
 std::string TBlockFacts::VariantCountsText() const {
     std::string s;
     for (int i = 0; i < 5; i++) {
+        if (Variants[i] < 0) continue;
         s += VariantBlocks[i];
         s += static_cast<char>(Variants[i]);
     }

@@ -42,7 +42,8 @@ public:
     TPictureFacts Picture(const std::string& name) const;
     // Counts the variants "c1".."c9" of each variant block.
     void CountVariants();
-    // The variant count of a map character (0 for blocks without variants).
+    // The variant count of a map character: -1 for blocks without variants
+    // (and for all blocks before the variants are counted or set).
     int VariantCount(uint8_t code) const;
     bool IsVariantBlock(uint8_t code) const;
     // Pairs (character, count byte) for $ @ . & 0.
@@ -61,7 +62,7 @@ public:
 
 private:
     std::map<std::string, TPictureFacts> Pictures;  // key: upper-case name
-    int Variants[5] = {1, 1, 1, 1, 1};
+    int Variants[5] = {-1, -1, -1, -1, -1};
 };
 
 // Reads the list section "Blocks" of controls.ini and the size and animation

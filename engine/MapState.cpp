@@ -5,18 +5,59 @@
 // in the same pass included, so the pass directions matter.
 #include "MapState.h"
 
+#include <bit>
 #include <cstring>
 
 #include "TileMap.h"
 
 namespace {
 
-bool IsHeavy(uint8_t c) { return c == Cell::Diamond || c == Cell::Barrel || c == Cell::Boulder; }
+// Cell groups as bits of one table entry per code.
+enum : uint8_t { Heavy = 1, Sloped = 2, Liftable = 4, Moving = 8 };
+struct TGroupTable {
+    uint8_t Bits[256] = {};
+    constexpr TGroupTable() {
+        for (uint8_t c : {Cell::Diamond, Cell::Barrel, Cell::Boulder}) Bits[c] |= Heavy | Sloped | Liftable | Moving;
+        Bits[Cell::Brick] |= Sloped;
+        Bits[Cell::Player] |= Liftable;
+        // What acts in the movement pass besides heavy objects.
+        Bits[Cell::PlayerInRight] |= Moving;
+        Bits[Cell::PlayerInLeft] |= Moving;
+        for (int c = Cell::Explosion1; c <= Cell::Explosion4; c++) Bits[c] |= Moving;
+    }
+};
+constexpr TGroupTable Groups;
+
+inline bool IsHeavy(uint8_t c) { return Groups.Bits[c] & Heavy; }
 // Objects roll off these.
-bool IsSloped(uint8_t c) { return c == Cell::Brick || IsHeavy(c); }
+inline bool IsSloped(uint8_t c) { return Groups.Bits[c] & Sloped; }
 // A balloon lifts these.
-bool IsLiftable(uint8_t c) { return IsHeavy(c) || c == Cell::Player; }
-bool IsExplosion(uint8_t c) { return c >= Cell::Explosion1 && c <= Cell::Explosion5; }
+inline bool IsLiftable(uint8_t c) { return Groups.Bits[c] & Liftable; }
+inline bool IsExplosion(uint8_t c) { return c >= Cell::Explosion1 && c <= Cell::Explosion5; }
+
+// Whole rows at a time: most rows of a map have nothing to do in a pass, and
+// a row is tested as three (overlapping) 8-byte words.
+constexpr uint64_t Ones = 0x0101010101010101ULL;
+constexpr uint64_t Highs = 0x8080808080808080ULL;
+static_assert(MAP_COLUMNS == 20, "the row tests read 20 bytes");
+
+inline uint64_t Word(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+// Nonzero when some byte of v equals b.
+inline uint64_t HasByte(uint64_t v, uint8_t b) {
+    const uint64_t x = v ^ (Ones * b);
+    return (x - Ones) & ~x & Highs;
+}
+template <class Test>
+inline bool RowAny(const uint8_t* row, Test test) {
+    return (test(Word(row)) | test(Word(row + 8)) | test(Word(row + 12))) != 0;
+}
+inline bool RowNonZero(const uint8_t* row) {
+    return RowAny(row, [](uint64_t w) { return w; });
+}
 
 const TBlockFacts& NoPictures() {
     static const TBlockFacts facts = [] {
@@ -263,8 +304,10 @@ private:
 
 void TRules::Tick() {
     // Phase 1, rows up: objects that moved last tick land; fuses burn down.
-    for (int y = MAP_ROWS - 1; y >= 0; y--)
+    for (int y = MAP_ROWS - 1; y >= 0; y--) {
+        if (!RowNonZero(S.Flags[y])) continue;
         for (int x = 0; x < MAP_COLUMNS; x++) {
+            if (F(x, y) == Flag::Idle) continue;
             if (F(x, y) == Flag::Moved) {
                 uint8_t c = Code(x, y);
                 uint8_t below = Code(x, y + 1);  // row 12 is the floor
@@ -299,14 +342,18 @@ void TRules::Tick() {
                 Explode(x, y);
             }
         }
+    }
 
     // Phase 2, rows up: carried objects and fuses count down.
-    for (int y = MAP_ROWS - 1; y >= 0; y--)
-        for (int x = 0; x < MAP_COLUMNS; x++)
-            if (F(x, y) >= 5 && F(x, y) <= 10) F(x, y)--;
+    for (int y = MAP_ROWS - 1; y >= 0; y--) {
+        uint8_t* row = S.Flags[y];
+        if (!RowNonZero(row))  continue;
+        for (int x = 0; x < MAP_COLUMNS; x++) row[x] = static_cast<uint8_t>(row[x] - (row[x] >= 5 && row[x] <= 10));
+    }
 
     // Phase 3, rows down: balloons sink under two heavy objects, rise, or lift.
-    for (int y = 0; y < MAP_ROWS; y++)
+    for (int y = 0; y < MAP_ROWS; y++) {
+        if (!RowAny(S.Codes[y], [](uint64_t w) { return HasByte(w, Cell::Balloon); })) continue;
         for (int x = 0; x < MAP_COLUMNS; x++) {
             if (F(x, y) != Flag::Idle || Code(x, y) != Cell::Balloon) continue;
             if (y > 1 && y < MAP_ROWS - 1 && Code(x, y + 1) == Cell::Blank && IsHeavy(Code(x, y - 1)) &&
@@ -340,13 +387,19 @@ void TRules::Tick() {
                 Play(TEffect::BalloonUp);
             }
         }
+    }
 
     // Phase 4, rows down: falling and rolling, the player in a tunnel,
     // explosions advancing.
-    for (int y = 0; y < MAP_ROWS; y++)
+    for (int y = 0; y < MAP_ROWS; y++) {
+        // Heavy objects, and the tunnel and explosion codes (all above 0x7F).
+        if (!RowAny(S.Codes[y], [](uint64_t w) {
+                return (w & Highs) | HasByte(w, Cell::Diamond) | HasByte(w, Cell::Barrel) | HasByte(w, Cell::Boulder);
+            }))
+            continue;
         for (int x = 0; x < MAP_COLUMNS; x++) {
-            if (F(x, y) != Flag::Idle) continue;
-            uint8_t c = Code(x, y);
+            const uint8_t c = Code(x, y);
+            if (!(Groups.Bits[c] & Moving) || F(x, y) != Flag::Idle) continue;
             if (IsHeavy(c)) {
                 if (y >= MAP_ROWS - 1) continue;  // row 11 rests on the floor
                 if (Code(x, y + 1) == Cell::Blank) {
@@ -366,13 +419,16 @@ void TRules::Tick() {
                 PlayerLeavesTunnel(x, y, +1);
             } else if (c == Cell::PlayerInLeft) {
                 PlayerLeavesTunnel(x, y, -1);
-            } else if (c >= Cell::Explosion1 && c <= Cell::Explosion4) {
+            } else {  // an explosion advances
                 SetCode(x, y, static_cast<uint8_t>(c + 1));
             }
         }
+    }
 
     // Phase 5, rows up, every cell: markers and the exit door stages.
-    for (int y = MAP_ROWS - 1; y >= 0; y--)
+    for (int y = MAP_ROWS - 1; y >= 0; y--) {
+        // The codes of this pass: 1F and some above 0x7F.
+        if (!RowAny(S.Codes[y], [](uint64_t w) { return (w & Highs) | HasByte(w, Cell::JustLeft); })) continue;
         for (int x = 0; x < MAP_COLUMNS; x++) {
             uint8_t c = Code(x, y);
             if (c == Cell::JustLeft) {
@@ -393,6 +449,7 @@ void TRules::Tick() {
                 }
             }
         }
+    }
 }
 
 bool TRules::PlayerAction(const TPlayerKeys& keys) {
@@ -540,8 +597,9 @@ TStepResult TMapState::PlayTick(const TPlayerKeys& keys, TRulesObserver* observe
         Facing = TFacing::Hidden;
     }
     for (auto& row : Flags)
-        for (auto& flag : row)
-            if (flag == Flag::Rested) flag = Flag::Idle;
+        if (RowAny(row, [](uint64_t w) { return HasByte(w, Flag::Rested); }))
+            for (auto& flag : row)
+                if (flag == Flag::Rested) flag = Flag::Idle;
     TRules rules(*this, observer);
     if (Facing != TFacing::Hidden && Level) result.Completed = rules.PlayerAction(keys);
     if (Level) rules.Tick();
@@ -605,38 +663,55 @@ bool TMapState::operator==(const TMapState& o) const {
            Frames == o.Frames && Facing == o.Facing;
 }
 
+namespace {
+// The canonical layout: a version byte, the cells row by row, the flags, the
+// variants, the clocks (16 bits each), the scalars (32 bits each), the facing,
+// zeros up to a multiple of 8 bytes; all little-endian.
+constexpr size_t SerialSize = (1 + sizeof(TMapState::Codes) + sizeof(TMapState::Flags) +
+                               sizeof(TMapState::Variants) + sizeof(TMapState::Clocks) + 6 * 4 + 1 + 7) /
+                              8 * 8;
+
+void SerializeTo(const TMapState& s, uint8_t (&out)[SerialSize]) {
+    uint8_t* p = out;
+    *p++ = 1;
+    std::memcpy(p, s.Codes, sizeof s.Codes);
+    p += sizeof s.Codes;
+    std::memcpy(p, s.Flags, sizeof s.Flags);
+    p += sizeof s.Flags;
+    std::memcpy(p, s.Variants, sizeof s.Variants);
+    p += sizeof s.Variants;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, s.Clocks, sizeof s.Clocks);
+        p += sizeof s.Clocks;
+    } else {
+        for (const auto& row : s.Clocks)
+            for (uint16_t c : row) {
+                *p++ = static_cast<uint8_t>(c & 0xFF);
+                *p++ = static_cast<uint8_t>(c >> 8);
+            }
+    }
+    for (uint32_t v : {static_cast<uint32_t>(s.PlayerX), static_cast<uint32_t>(s.PlayerY),
+                       static_cast<uint32_t>(s.DiamondsLeft), static_cast<uint32_t>(s.DeathCounter), s.Ticks, s.Frames})
+        for (int i = 0; i < 4; i++) *p++ = static_cast<uint8_t>(v >> (8 * i));
+    *p++ = static_cast<uint8_t>(s.Facing);
+    while (p < out + SerialSize) *p++ = 0;
+}
+}  // namespace
+
 std::string TMapState::Serialize() const {
-    std::string out;
-    out.reserve(1280);
-    out += '\x01';  // layout version
-    out.append(reinterpret_cast<const char*>(Codes), sizeof Codes);
-    out.append(reinterpret_cast<const char*>(Flags), sizeof Flags);
-    out.append(reinterpret_cast<const char*>(Variants), sizeof Variants);
-    for (const auto& row : Clocks)
-        for (uint16_t c : row) {
-            out += static_cast<char>(c & 0xFF);
-            out += static_cast<char>(c >> 8);
-        }
-    auto u32 = [&out](uint32_t v) {
-        for (int i = 0; i < 4; i++) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    u32(static_cast<uint32_t>(PlayerX));
-    u32(static_cast<uint32_t>(PlayerY));
-    u32(static_cast<uint32_t>(DiamondsLeft));
-    u32(static_cast<uint32_t>(DeathCounter));
-    u32(Ticks);
-    u32(Frames);
-    out += static_cast<char>(Facing);
-    while (out.size() % 8) out += '\0';
-    return out;
+    uint8_t bytes[SerialSize];
+    SerializeTo(*this, bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), SerialSize);
 }
 
 uint64_t TMapState::Hash() const {
-    const std::string bytes = Serialize();
+    uint8_t bytes[SerialSize];
+    SerializeTo(*this, bytes);
     uint64_t h = 0xcbf29ce484222325ULL;
-    for (size_t i = 0; i < bytes.size(); i += 8) {
-        uint64_t word = 0;
-        for (int b = 0; b < 8; b++) word |= static_cast<uint64_t>(static_cast<uint8_t>(bytes[i + b])) << (8 * b);
+    for (size_t i = 0; i < SerialSize; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
         h ^= word;
         h *= 0x100000001b3ULL;
     }

@@ -1,23 +1,30 @@
 // mapcheck: plays one map of a pack without a screen and reports the outcome.
 //
-//   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT
+//   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file
+//   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER --stored
 //   mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]
 //
 // MAPNUMBER counts from 1; SCRIPT is one key per tick (U, D, L, R or '.'),
-// given as the text itself or as @file. Prints "completed at tick N",
-// "died at tick N" or "not completed after N ticks"; --sounds adds a line
-// "tick N NAME" per effect played, --grid the working layer and the player,
-// diamond and death lines. Exit code 0 when completed, 1 when not, 2 for bad
-// arguments or a pack that cannot be loaded. --solve searches for a script
-// instead (see SolveCommand.h).
+// given as the text itself or as @file. A file may be a replay: its lines
+// starting with '#' are its header, and when the header carries a hash of the
+// final state, a different final state is reported ("hash mismatch: expected
+// X, got Y") with exit code 1; a header seed is used unless --seed is given.
+// --stored plays the solution stored in the map's notes entry (NNN.txt).
+// Prints "completed at tick N", "died at tick N" or "not completed after N
+// ticks"; --sounds adds a line "tick N NAME" per effect played, --grid the
+// working layer and the player, diamond and death lines. Exit code 0 when
+// completed, 1 when not, 2 for bad arguments, a pack that cannot be loaded or
+// a map without a stored solution. --solve searches for a script instead (see
+// SolveCommand.h).
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
-#include "Logger.h"
+#include "MapNotes.h"
 #include "MapPack.h"
 #include "MapRunner.h"
+#include "Replay.h"
 #include "SolveCommand.h"
 #include "Stream.h"
 #include "Toolbox.h"
@@ -27,7 +34,7 @@ namespace {
 
 int Usage(const std::string& problem) {
     std::cerr << "mapcheck: " << problem << "\n"
-              << "usage: mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file\n"
+              << "usage: mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file|--stored\n"
               << "       mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]\n";
     return 2;
 }
@@ -41,11 +48,10 @@ bool ParseCount(const std::string& text, long long max, long long& value) {
     return value <= max;
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool showGrid = false, showSounds = false;
+    bool showGrid = false, showSounds = false, stored = false, seedGiven = false;
     bool solve = false, progressLines = false;
     long long seed = 1, ticks = 0, limitSeconds = 60, maxTicks = 3000;
     std::vector<std::string> args;
@@ -55,12 +61,15 @@ int main(int argc, char** argv) {
             showGrid = true;
         } else if (a == "--sounds") {
             showSounds = true;
+        } else if (a == "--stored") {
+            stored = true;
         } else if (a == "--seed" || a == "--ticks") {
             if (i + 1 >= argc) return Usage(a + " needs a number");
             long long v = 0;
             if (!ParseCount(argv[++i], a == "--seed" ? 4294967295LL : 1000000LL, v))
                 return Usage(a + " needs a number, not \"" + argv[i] + "\"");
             (a == "--seed" ? seed : ticks) = v;
+            if (a == "--seed") seedGiven = true;
         } else if (a == "--solve") {
             solve = true;
         } else if (a == "--progress") {
@@ -77,27 +86,33 @@ int main(int argc, char** argv) {
             args.push_back(a);
         }
     }
+    if (solve && stored) return Usage("--solve and --stored exclude each other");
     if (solve && args.size() != 2) return Usage("expected PACK MAPNUMBER with --solve");
-    if (!solve && args.size() != 3) return Usage("expected PACK MAPNUMBER SCRIPT");
+    if (stored && args.size() != 2) return Usage("expected PACK MAPNUMBER with --stored");
+    if (!solve && !stored && args.size() != 3) return Usage("expected PACK MAPNUMBER SCRIPT");
     const std::string& pack = args[0];
     long long mapNumber = 0;
     if (!ParseCount(args[1], 1000000, mapNumber) || mapNumber < 1)
         return Usage("MAPNUMBER must be a number from 1, not \"" + args[1] + "\"");
 
-    std::string scriptText = solve ? std::string() : args[2];
-    if (!scriptText.empty() && scriptText[0] == '@') {
-        try {
-            TMemoryStream file;
-            file.LoadFromFile(scriptText.substr(1));
-            scriptText.assign(file.Bytes().begin(), file.Bytes().end());
-        } catch (const std::exception&) {
-            return Usage("cannot read the script file " + scriptText.substr(1));
+    std::string script;
+    TReplay replay;
+    if (!stored && !solve) {
+        std::string scriptText = args[2];
+        if (!scriptText.empty() && scriptText[0] == '@') {
+            std::string error;
+            if (!ReadReplayFile(scriptText.substr(1), replay, error)) {
+                if (!FileExists(scriptText.substr(1))) return Usage("cannot read the script file " + scriptText.substr(1));
+                return Usage(scriptText.substr(1) + ": " + error);
+            }
+            script = replay.Keys;
+            if (replay.HasSeed && !seedGiven) seed = replay.Seed;
+        } else {
+            char bad = 0;
+            if (!ParseScript(scriptText, script, bad))
+                return Usage(std::string("the script may hold only U, D, L, R and '.', not '") + bad + "'");
         }
     }
-    std::string script;
-    char bad = 0;
-    if (!ParseScript(scriptText, script, bad))
-        return Usage(std::string("the script may hold only U, D, L, R and '.', not '") + bad + "'");
     if (!FileExists(pack)) return Usage("cannot find the pack " + pack);
 
     TEngineUnits units;
@@ -112,22 +127,28 @@ int main(int argc, char** argv) {
     if (!maps.Load(pack)) return Usage("cannot load the pack " + pack);
     if (mapNumber > maps.MapCount())
         return Usage("the pack holds " + std::to_string(maps.MapCount()) + " maps, not " + std::to_string(mapNumber));
-
+    const int index = static_cast<int>(mapNumber - 1);
     if (solve)
-        return SolveCommand(maps, static_cast<int>(mapNumber - 1), static_cast<unsigned>(seed),
-                            static_cast<double>(limitSeconds), static_cast<int>(maxTicks), progressLines);
+        return SolveCommand(maps, index, static_cast<unsigned>(seed), static_cast<double>(limitSeconds),
+                            static_cast<int>(maxTicks), progressLines);
+    if (stored) {
+        script = ParseMapNotes(maps.Notes(index)).Solution;
+        if (script.empty()) return Usage("map " + std::to_string(mapNumber) + " has no stored solution");
+    }
 
     TMapRunner runner(maps);
-    TMapRunResult result =
-        runner.Run(static_cast<int>(mapNumber - 1), script, static_cast<int>(ticks), static_cast<unsigned>(seed));
+    TMapRunResult result = runner.Run(index, script, static_cast<int>(ticks), static_cast<unsigned>(seed));
     if (result.Completed)
         std::cout << "completed at tick " << result.Ticks << "\n";
     else if (result.Died)
         std::cout << "died at tick " << result.Ticks << "\n";
     else
         std::cout << "not completed after " << result.Ticks << " ticks\n";
+    const bool mismatch = replay.HasHash && replay.Hash != result.Hash;
+    if (mismatch)
+        std::cout << "hash mismatch: expected " << HashText(replay.Hash) << ", got " << HashText(result.Hash) << "\n";
     if (showSounds)
         for (const auto& s : result.Sounds) std::cout << "tick " << s.Tick << " " << s.Name << "\n";
     if (showGrid) std::cout << FormatGrid(result);
-    return result.Completed ? 0 : 1;
+    return result.Completed && !mismatch ? 0 : 1;
 }

@@ -231,6 +231,11 @@ void ResourceSeeds() {
     Seed("fuzz_settings", "normal",
          Text("# Pebblewick settings\r\nWindowScale=Auto\r\nKeyTaps=Classic\r\nKey.Up=UP w\r\nKey.Leave=F10\r\n"));
     Seed("fuzz_settings", "odd", Text("=x\nnothing\n  KeyTaps = \nWindowScale=7\nwindowscale=2\n;c\n"));
+
+    Seed("fuzz_replay", "full",
+         Text("# pack=Main.pw\r\n# map=3\r\n# player=Anna\r\n# ticks=12\r\n# date=2026-12-15 09:12:44\r\n"
+              "# hash=0123456789abcdef\r\n# seed=7\r\nRR..DDLL..UU\r\n"));
+    Seed("fuzz_replay", "odd", Text("#hash=\n# map=x\n#\nR R\n\n# best=1\r\n..L"));
 }
 
 // ----------------------------------------------------------------- graphics

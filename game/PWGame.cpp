@@ -10,6 +10,7 @@
 #include "ListBox.h"
 #include "Logger.h"
 #include "PWMaps.h"
+#include "PWFolders.h"
 #include "PWOutro.h"
 #include "PWPlay1Map.h"
 #include "PWScreens.h"
@@ -83,7 +84,7 @@ void TGame::FreeMaps() {
 
 bool TGame::LoadPack(const std::string& packFile) {
     auto maps = std::make_unique<TMaps>();
-    if (!maps->Load(packFile) || maps->MapCount() == 0) return false;
+    if (!maps->Load(LevelPackPath(packFile)) || maps->MapCount() == 0) return false;
     FreeMaps();
     GameMaps = maps.release();
     return true;
@@ -282,7 +283,7 @@ std::string TGame::SelectLevelPack() {
     TListBox box;
     box.Setup("X=60|Y=90|Width=520|Height=360|AlignX=Left|AlignY=Top");
     SetupSharedLines(box);
-    box.Items = LevelPackFiles(".");
+    box.Items = LevelPackList();
     for (;;) {
         ListFrame(box);
         if (Held(SDLK_ESCAPE)) return "";

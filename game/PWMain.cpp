@@ -8,10 +8,12 @@
 #include <filesystem>
 
 #include "FontCollection.h"
+#include "InstallFolders.h"
 #include "Logger.h"
 #include "MusicCollection.h"
 #include "PWConfig.h"
 #include "PWControls.h"
+#include "PWFolders.h"
 #include "PWGame.h"
 #include "PWKeyScript.h"
 #include "PWOptions.h"
@@ -25,6 +27,7 @@
 #include "Stream.h"
 #include "Toolbox.h"
 #include "VEV4HighLevel.h"
+#include "VEV4LowLevel.h"
 #include "WaveCollection.h"
 
 const char* const GameVersion = "1.06";
@@ -52,7 +55,13 @@ std::string DataArchiveFile() {
     if (FileExists(beside)) return beside;
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? Parameters->Param(0) : self.string();
+    const std::string program = ec ? Parameters->Param(0) : self.string();
+    // An installed game keeps its data with its other shared files.
+    if (!HasAppendedArchive(program)) {
+        const std::string shared = InstalledDataFolder();
+        if (!shared.empty() && FileExists(shared + "Pebblewick.vev4")) return shared + "Pebblewick.vev4";
+    }
+    return program;
 }
 
 TMain::TMain(const std::string& version, const std::string& build, const std::string& date) {
@@ -129,7 +138,7 @@ TCommandLine ParseGameCommandLine() {
     }
     const int s = Parameters->FindSwitch("testmap", false);
     if (s < 0 || Parameters->Count() < s + 3) return result;
-    result.TestPackFile = Parameters->Param(s + 2);
+    result.TestPackFile = StartPath(Parameters->Param(s + 2));
     Log->Trace(result.TestPackFile);
     uint32_t v;
     try {

@@ -60,7 +60,9 @@ private:
 };
 
 // The file holding the game's data: Pebblewick.vev4 beside the executable
-// when it exists, else the executable itself (data appended to it).
+// when it exists, else the executable itself when data is appended to it,
+// else Pebblewick.vev4 in the shared data folder of an installed game, else
+// the executable (which then holds no data).
 std::string DataArchiveFile();
 
 // Thrown by the video layer's halt (window closed: code 2, no video: code 1)

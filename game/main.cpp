@@ -8,9 +8,11 @@
 #include "Huffman.h"
 #include "Image.h"
 #include "ImageCollection.h"
+#include "InstallFolders.h"
 #include "Logger.h"
 #include "MusicCollection.h"
 #include "PWConfig.h"
+#include "PWFolders.h"
 #include "PWKeyScript.h"
 #include "PWMain.h"
 #include "PWSettings.h"
@@ -32,7 +34,13 @@
 
 int main(int argc, char** argv) {
     ParametersUnitStart(argc, argv);
+    // The working folder is chosen before the log opens, so that a log that
+    // may not go beside the executable goes there; the game moves into it
+    // before any of its files is read.
+    const TWorkingFolder workingFolder = ChooseWorkingFolder(InstalledDataFolder());
+    LogWorkingFolder = workingFolder.Folder;
     LoggerUnitStart(TLoggerVersion::V113a);
+    EnterWorkingFolder(workingFolder);
 
     TUnitSequence units;
     units.Add("QVToolbox", "3.39");

@@ -74,6 +74,7 @@ void TFontCollection::Load(const TIniFile& ini, const std::string& section) {
         return;
     }
     const int count = ini.ListItemCount(section);
+    const TFontPictureShare share;
     for (int i = 0; i < count; ++i) {
         const std::string item = ini.ReadListItem(section, i);
         std::string fontSection = "Font." + item;

@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 
 #include <exception>
+#include <map>
 #include <vector>
 
 #include "Image.h"
@@ -180,8 +181,8 @@ void TFont::UpdateMetrics() {
     }
 }
 
-void TFont::TakePicture(std::unique_ptr<TImage> picture) {
-    FGreyMap = ImageToGreyMap(picture.get());
+void TFont::TakePicture(std::unique_ptr<TImage> picture, const TMemoryStream* greyMap) {
+    FGreyMap = greyMap ? std::make_unique<TMemoryStream>(greyMap->Bytes()) : ImageToGreyMap(picture.get());
     FOwnPicture = std::move(picture);
     FSheet = MakeSheet(1);
     if (!FSheet) FSheet = std::make_unique<TImage>();
@@ -281,14 +282,51 @@ TGSDFont::TGSDFont(const std::string& name, uint8_t red, uint8_t green, uint8_t 
     UpdateMetrics();
 }
 
+namespace {
+
+// The TGA pictures read while a TFontPictureShare lives, by upper-case name,
+// with the grey map the first font made of each.
+struct TSharedPicture {
+    TRawPicture Picture;
+    std::unique_ptr<TMemoryStream> GreyMap;
+};
+std::map<std::string, TSharedPicture>* SharedPictures = nullptr;
+
+TSharedPicture* ReadTGAFontPicture(const std::string& fileName, TSharedPicture& own) {
+    const std::string key = UpperCase(fileName);
+    if (SharedPictures) {
+        const auto found = SharedPictures->find(key);
+        if (found != SharedPictures->end()) return &found->second;
+    }
+    TSharedPicture& picture = SharedPictures ? (*SharedPictures)[key] : own;
+    std::vector<uint8_t> bytes;
+    if (ReadResource(fileName, bytes, "QVFonts, TTGAFont.Create")) {
+        TMemoryStream stream(std::move(bytes));
+        picture.Picture.ReadTGAStream(stream);
+    }
+    return &picture;
+}
+
+}  // namespace
+
+TFontPictureShare::TFontPictureShare() {
+    if (!SharedPictures) {
+        SharedPictures = new std::map<std::string, TSharedPicture>();
+        Owner = true;
+    }
+}
+
+TFontPictureShare::~TFontPictureShare() {
+    if (!Owner) return;
+    delete SharedPictures;
+    SharedPictures = nullptr;
+}
+
 TTGAFont::TTGAFont(const std::string& name) {
     FFileName = AddDefaultExt(name, ".tga");
-    TRawPicture picture;
-    std::vector<uint8_t> bytes;
-    if (ReadResource(FFileName, bytes, "QVFonts, TTGAFont.Create")) {
-        TMemoryStream stream(std::move(bytes));
-        picture.ReadTGAStream(stream);
-    }
+    TSharedPicture own;
+    TSharedPicture* shared = ReadTGAFontPicture(FFileName, own);
+    const TRawPicture& picture = shared->Picture;
     if (picture.Width > 0 && picture.Height > 0 && picture.Kind == RAW_KIND_CHARSET) {
         // Byte c div 8, bit 7 - c mod 8 of the table marks character c; the
         // present characters' rectangles follow in code order, 8 bytes each.
@@ -303,7 +341,8 @@ TTGAFont::TTGAFont(const std::string& name) {
             if (right < left || bottom < top) continue;
             Glyphs[c] = {left, top, right - left + 1, bottom - top + 1};
         }
-        TakePicture(std::make_unique<TImage>(picture));
+        TakePicture(std::make_unique<TImage>(picture), shared->GreyMap.get());
+        if (!shared->GreyMap) shared->GreyMap = std::make_unique<TMemoryStream>(FGreyMap->Bytes());
     } else {
         TakePicture(std::make_unique<TImage>(16, 16));
     }

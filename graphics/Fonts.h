@@ -84,8 +84,8 @@ protected:
     // Reads a ".bmf" metrics file through the stream opener.
     void ReadMetrics(const std::string& fileName);
     // Takes a picture in its own colours as the font's sheet and makes the
-    // grey map from it.
-    void TakePicture(std::unique_ptr<TImage> picture);
+    // grey map from it (or copies greyMap, when the caller has it already).
+    void TakePicture(std::unique_ptr<TImage> picture, const TMemoryStream* greyMap = nullptr);
 
     std::unique_ptr<TMemoryStream> FGreyMap;
     std::unique_ptr<TImage> FSheet;
@@ -136,6 +136,20 @@ public:
 
 private:
     bool FValid = false;
+};
+
+// While one lives, TGA fonts read their picture once per file name: fonts that
+// share one picture in different colours decode it only for the first of them.
+// Meant for loading a set of fonts at once; the outermost one ends the sharing.
+class TFontPictureShare {
+public:
+    TFontPictureShare();
+    ~TFontPictureShare();
+    TFontPictureShare(const TFontPictureShare&) = delete;
+    TFontPictureShare& operator=(const TFontPictureShare&) = delete;
+
+private:
+    bool Owner = false;
 };
 
 // A new font described by an INI section (keys Type, File, Color, ColorKey,

@@ -10,6 +10,7 @@ PACKAGES=(
     qt6-base-dev
     fonts-dejavu-core xvfb xauth xdotool imagemagick
     clang libclang-rt-14-dev
+    desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

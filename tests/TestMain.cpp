@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("PW_BIN_DIR", PW_BIN_DIR, 0);
     setenv("PW_SOURCE_DIR", PW_SOURCE_DIR, 0);
+    // A game started by a test in a folder without its files keeps them in the
+    // player's data folder: here, never in the home of whoever runs the tests.
+    setenv("XDG_DATA_HOME", PW_TEST_DATA_HOME, 1);
     // CTest runs each test on its own (--gtest_filter=Suite.Name), several at a
     // time: give each one a scratch folder of its own so fixture files never clash.
     for (int i = 1; i < argc; ++i) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "InstallFolders.h"
 #include "Parameters.h"
 #include "Stream.h"
 #include "Toolbox.h"
@@ -28,6 +29,15 @@ bool HasSwitch111(const std::string& first, const std::string& second) {
     return Parameters->IndexOf(first) >= 0 || Parameters->IndexOf(second) >= 0;
 }
 }  // namespace
+
+std::string LogWorkingFolder;
+
+std::string DefaultLogFolder(const std::string& programFolder) {
+    // A program started through the search path has no folder in argument 0.
+    const std::string folder = programFolder.empty() ? ExecutableFolder() : programFolder;
+    if (InstalledDataFolder(folder).empty() && ::access(folder.c_str(), W_OK) == 0) return folder;
+    return LogWorkingFolder;
+}
 
 TLogger* TLogger::Off() {
     static TLogger* off = new TLogger();
@@ -58,9 +68,11 @@ TLogger::TLogger(const std::string& fileName, bool append, TLoggerVersion versio
             if (name.empty()) name = Parameters->ValueAfter("-mainlog");
         }
     }
-    if (name.empty()) name = ProgramDir + ProgramFile.substr(0, ProgramFile.find('.')) + ".log";
+    // The default name: beside the program, or in the working folder when the
+    // program may not write there (InstallFolders.h).
+    if (name.empty()) name = DefaultLogFolder(ProgramDir) + ProgramFile.substr(0, ProgramFile.find('.')) + ".log";
     if (v113 ? Parameters->FindSwitch("safelog", false) >= 0 : HasSwitch111("-safelog", "/safelog"))
-        name = ProgramDir + "run.log";
+        name = DefaultLogFolder(ProgramDir) + "run.log";
     LogFileName = name;
 
     if (!(append && FileExists(name))) {

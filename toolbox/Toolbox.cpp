@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "InstallFolders.h"
 #include "Logger.h"
 #include "Parameters.h"
 #include "Stream.h"
@@ -242,6 +243,15 @@ std::string ExecutableFolder() {
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) return exe.parent_path().string() + "/";
     return ExtractFilePath(Parameters->Param(0));
+}
+
+std::string InstalledDataFolder(const std::string& programFolder) {
+    if (programFolder.empty()) return "";
+    const std::filesystem::path shared =
+        (std::filesystem::path(programFolder) / ".." / "share" / "pebblewick").lexically_normal();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(shared, ec)) return "";
+    return shared.string() + "/";
 }
 
 // --------------------------------------------------------------------- TStack

@@ -115,7 +115,8 @@ void BM_ZlibInflate(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CompressMode4)->Unit(benchmark::kMillisecond);
+// Wall time: the candidates are compressed on several threads.
+BENCHMARK(BM_CompressMode4)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Stored, Intl2, Intl3, Delta, MTF, Intl3+Delta, RLE, RLE+Huff, Huff, ZLib.
 BENCHMARK(BM_Decompress)
     ->Arg(0x00)->Arg(0x01)->Arg(0x02)->Arg(0x03)->Arg(0x04)->Arg(0x06)

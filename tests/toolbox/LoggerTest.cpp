@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "InstallFolders.h"
 #include "Logger.h"
 #include "Parameters.h"
 #include "Toolbox.h"
@@ -127,11 +128,41 @@ TEST_F(LoggerTest, Version111LooksUpFullSwitchesAndRemovesNothing) {
     EXPECT_EQ(cmd.Own.Count(), 4);
 }
 
-TEST_F(LoggerTest, UnwritableFolderLeavesLoggingOff) {
-    CommandLine cmd({(Dir / "missing" / "game").string()});
-    TLogger log("", false);
-    EXPECT_FALSE(log.Enabled());
-    log.Status("m", "s");  // no effect, no crash
+// The log goes beside the program, unless the program is installed (its
+// shared data lies in ../share/pebblewick) or cannot write there: then into
+// the working folder. With neither writable, logging is off.
+TEST_F(LoggerTest, LogBesideTheProgramOrInTheWorkingFolder) {
+    const struct {
+        const char* What;
+        const char* ProgramFolder;  // under Dir; "missing" is never made
+        bool Installed;
+        const char* WorkingFolder;  // under Dir; "" for none set
+        const char* Expected;       // the log's folder under Dir; "" for logging off
+    } cases[] = {
+        {"built", "bin", false, "work", "bin"},
+        {"installed", "bin", true, "work", "work"},
+        {"program folder missing", "missing", false, "work", "work"},
+        {"nothing writable", "missing", false, "gone", ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(Dir);
+        fs::create_directories(Dir / "work");
+        if (std::string(c.ProgramFolder) != "missing") fs::create_directories(Dir / c.ProgramFolder);
+        if (c.Installed) fs::create_directories(Dir / "share" / "pebblewick");
+        const std::string working = (Dir / c.WorkingFolder).string() + "/";
+        LogWorkingFolder = working;
+        const std::string program = (Dir / c.ProgramFolder / "game").string();
+        {
+            CommandLine cmd({program});
+            TLogger log("", false);
+            EXPECT_EQ(log.Enabled(), *c.Expected != 0) << c.What;
+            log.Status("m", "s");  // no effect, no crash when off
+            if (*c.Expected) EXPECT_EQ(log.FileName(), (Dir / c.Expected / "game.log").string()) << c.What;
+        }
+        if (*c.Expected) EXPECT_EQ(ReadFile(Dir / c.Expected / "game.log"), "(s) m\r\n") << c.What;
+        if (c.Installed) EXPECT_FALSE(fs::exists(Dir / "bin" / "game.log")) << c.What;
+        LogWorkingFolder.clear();
+    }
 }
 
 TEST(LoggerLevels, SetLevelsChoosesWhatIsWritten) {

@@ -1,8 +1,11 @@
 // The font collection: font switches inside texts, widths over several fonts,
 // lookups and loading from INI sections.
+#include <algorithm>
+
 #include "FontCollection.h"
 #include "FontTestSupport.h"
 #include "Logger.h"
+#include "QVStream.h"
 
 using namespace fonttest;
 using namespace std::string_literals;
@@ -153,6 +156,32 @@ TEST_F(FontCollectionTest, LoadFromAListSection) {
     EXPECT_EQ(Px(0, 0), kRed);
     EXPECT_EQ(Px(4, 0), kBlue);
     EXPECT_EQ(Px(8, 0), kGreen);
+}
+
+TEST_F(FontCollectionTest, FontsSharingAPictureReadItOnceWhileTheyLoad) {
+    Fonts.Clear();
+    StreamOpener->CacheEnabled = false;  // as in the game
+    const TIniFile ini = IniFromText(kIni);
+    {
+        TLogCapture cap;
+        Fonts.Load(ini, "Game.Fonts");
+        const auto opens = std::count_if(cap.Lines().begin(), cap.Lines().end(), [](const std::string& line) {
+            return line.find("OpenStream('fc.tga')") != std::string::npos;
+        });
+        EXPECT_EQ(opens, 1);
+    }
+    ASSERT_EQ(Fonts.Count(), 3);
+    for (int i = 1; i < 3; ++i) EXPECT_EQ(Fonts.Item(i).Font->GreyMap()->Bytes(), Fonts.Item(0).Font->GreyMap()->Bytes());
+
+    // The sharing ends with the load: a picture changed since is read anew.
+    TBytes table, records;
+    CharTable({{'A', {0, 0, 1, 1}}}, table, records);
+    WriteBytes("fc.tga", TgaGrey(2, 2, TBytes(4, 99), table, records));
+    Fonts.Load(ini, "Game.Fonts");
+    ASSERT_EQ(Fonts.Count(), 6);
+    EXPECT_EQ(Fonts.Item(3).Font->GreyMap()->Bytes(), (TBytes{2, 0, 2, 0, 99, 99, 99, 99}));
+    EXPECT_EQ(Fonts.Item(5).Font->GreyMap()->Bytes(), Fonts.Item(3).Font->GreyMap()->Bytes());
+    StreamOpener->CacheEnabled = true;
 }
 
 TEST_F(FontCollectionTest, LoadANormalSectionOrAFile) {
