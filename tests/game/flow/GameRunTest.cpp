@@ -16,12 +16,9 @@
 
 #include "../PackFixture.h"
 #include "Logger.h"
-#include "MapPack.h"
-#include "MapRunner.h"
 #include "Parameters.h"
 #include "PlayerReg.h"
 #include "Replay.h"
-#include "VEV4HighLevel.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -514,24 +511,11 @@ TEST_F(GameRunTest, ACompletedMapKeepsThePlayersBestRunAsAReplay) {
     EXPECT_EQ(replay.Ticks, static_cast<int>(replay.Keys.size()));
     EXPECT_EQ(replay.Keys.find('L'), std::string::npos);
     ASSERT_TRUE(replay.HasHash && replay.HasSeed);
-    // mapcheck plays the keys from the same seed to the same tick ...
-    const std::string check = std::string(std::getenv("PW_BIN_DIR")) + "/mapcheck --seed " +
-                              std::to_string(replay.Seed) + " flow.pw 1 " + replay.Keys + " > check.txt";
+    // mapcheck plays the file (its seed, its keys) to the same tick and the
+    // same final state (a different one would be a hash mismatch).
+    const std::string check = std::string(std::getenv("PW_BIN_DIR")) + "/mapcheck flow.pw 1 @" + file + " > check.txt";
     EXPECT_EQ(std::system(check.c_str()), 0);
     EXPECT_EQ(ReadText("check.txt"), "completed at tick " + std::to_string(replay.Ticks) + "\n");
-    // ... and the engine, with the game's pictures, to the same state.
-    {
-        TLogCapture quiet;
-        TEngineUnits units;
-        Volumes->Mount(std::string(std::getenv("PW_BIN_DIR")) + "/Pebblewick.vev4", 100, true);
-        TPack pack;
-        ASSERT_TRUE(pack.Load("flow.pw"));
-        TMapRunner runner(pack);
-        const TMapRunResult result = runner.Run(0, replay.Keys, 0, replay.Seed);
-        EXPECT_TRUE(result.Completed);
-        EXPECT_EQ(result.Ticks, replay.Ticks);
-        EXPECT_EQ(result.Hash, replay.Hash);
-    }
     const std::string best = ReadText(file);
     TRun slower = Run(std::string("wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\npress RETURN\nwait 10\n") +
                       "press RETURN\nwait 10\nwait 60\n" + Solve("RIGHT") + "press ESCAPE\n");
