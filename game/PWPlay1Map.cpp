@@ -67,13 +67,11 @@ void TPlay1Map::DrawMapNumber() {
                                 ALIGN_RIGHT);
 }
 
-void TPlay1Map::StartMap() {
+void TPlay1Map::StartMap(unsigned seed) {
     Starts++;
     Maps->DeathCounter = 0;
     DrawPlayScreenFrame();
-    // Each start draws its variants from a seed of its own, which the
-    // replay keeps, so that the run plays again the same.
-    Seed = static_cast<unsigned>(PWRandom(0x7FFFFFFF)) + 1;
+    Seed = seed;
     Run.clear();
     Maps->StartMap(MapIndex, Seed, nullptr);
     History.assign(1, Maps->State);
@@ -86,11 +84,14 @@ void TPlay1Map::StartMap() {
 }
 
 void TPlay1Map::RunTick() {
-    Ticks++;
-    DrawDiamonds();
     // Dying: the hero is gone and the keys do nothing until the restart.
     if (Maps->DeathCounter > 0) ClearKeyStates();
-    const TPlayerKeys keys = TickKeys();
+    RunTickWith(TickKeys());
+}
+
+void TPlay1Map::RunTickWith(const TPlayerKeys& keys) {
+    Ticks++;
+    DrawDiamonds();
     FrameCounter = 7;
     Run += ScriptLetter(keys);
     if (Maps->PlayTick(keys).Completed) Completed = true;
@@ -114,7 +115,9 @@ bool TPlay1Map::Play() {
     }
 
     for (;;) {
-        StartMap();
+        // Each start draws its variants from a seed of its own, which the
+        // replay keeps, so that the run plays again the same.
+        StartMap(static_cast<unsigned>(PWRandom(0x7FFFFFFF)) + 1);
         for (;;) {
             if (--FrameCounter <= 0) {
                 if (Controls.Rewind && Held(SDLK_BACKSPACE))
@@ -130,9 +133,7 @@ bool TPlay1Map::Play() {
                 DrawTime();
             }
             Maps->Draw();
-            if (Maps->PlayerImage != NoPlayerImage)
-                DrawImage(Maps->PlayerX * CELL_SIZE, Maps->PlayerY * CELL_SIZE + PLAYFIELD_TOP,
-                          BlockPicture(*Maps, Maps->PlayerImage));
+            DrawPlayer();
             Flip();
             PumpEvents();
             ScreenFrameDone();
@@ -159,6 +160,44 @@ bool TPlay1Map::Play() {
         break;
     }
     return result;
+}
+
+void TPlay1Map::DrawPlayer() {
+    if (Maps->PlayerImage != NoPlayerImage)
+        DrawImage(Maps->PlayerX * CELL_SIZE, Maps->PlayerY * CELL_SIZE + PLAYFIELD_TOP,
+                  BlockPicture(*Maps, Maps->PlayerImage));
+}
+
+void TPlay1Map::PlayBack(const std::string& keys, unsigned seed) {
+    if (!Maps || Maps->MapCount() == 0) return;
+    Completed = false;
+    ShowHint = false;
+    ClearKeyStates();
+    StartMap(seed);
+    if (FontCollection) FontCollection->OutText(FontSwitch(5) + "Replay", 16, 8, ALIGN_LEFT);
+    size_t next = 0;
+    int idle = 0;  // ticks after the keys ran out
+    // Ends with the map completed, after the restart a death would bring,
+    // a second after the keys ran out, or on any key but Space.
+    while (!Completed && Maps->DeathCounter <= 16 && idle <= 9) {
+        // Space runs four frames of play in every frame shown.
+        const int frames = Held(SDLK_SPACE) ? PLAYBACK_FAST : 1;
+        for (int f = 0; f < frames && !Completed && Maps->DeathCounter <= 16; f++) {
+            if (--FrameCounter <= 0) {
+                if (next >= keys.size()) idle++;
+                RunTickWith(KeysOf(next < keys.size() ? keys[next++] : '.'));
+            }
+            Maps->Draw();
+        }
+        DrawPlayer();
+        Flip();
+        PumpEvents();
+        ScreenFrameDone();
+        bool otherKey = false;
+        for (int k = 1; k < KEY_STATE_COUNT && !otherKey; k++) otherKey = k != SDLK_SPACE && KeyStates[k] != 0;
+        if (otherKey) break;
+    }
+    ClearKeyStates();
 }
 
 void TPlay1Map::RewindTick() {

@@ -17,6 +17,8 @@ constexpr int32_t HINT_FRAMES = 250;
 // The hint's two lines in the status line area, in the small font.
 constexpr int HINT_LINE1_Y = 441;
 constexpr size_t HINT_COLUMNS = 78;
+// How much faster a playback runs while Space is held.
+constexpr int PLAYBACK_FAST = 4;
 
 class TPlay1Map {
 public:
@@ -26,6 +28,12 @@ public:
     // True when the player walked into the open exit, false when he left
     // with F10 (or when no pack is loaded).
     bool Play();
+    // Plays keys (one script letter a tick) back on the screen from the map's
+    // start with seed, under the label "Replay": nothing is kept or
+    // recorded. Space held runs it PLAYBACK_FAST times as fast; any other
+    // key ends it, and so do the map completed, a death's restart and the
+    // keys running out.
+    void PlayBack(const std::string& keys, unsigned seed);
 
     // The status line: diamonds left on the left, the time of the run in
     // the middle, the map number on the right; or, for the first seconds of
@@ -66,7 +74,11 @@ public:
     int32_t Ticks = 0;
 
 private:
-    void StartMap();
+    void StartMap(unsigned seed);
+    // One tick with these keys: the run and its history grow.
+    void RunTickWith(const TPlayerKeys& keys);
+    // The hero over the drawn playfield.
+    void DrawPlayer();
     // One tick backwards (Backspace held): the state before the last tick
     // of the run comes back; at the start the start stays.
     void RewindTick();

@@ -6,10 +6,12 @@
 #include "ListBox.h"
 #include "Logger.h"
 #include "PWMaps.h"
+#include "PWPlay1Map.h"
 #include "PWScreens.h"
 #include "PlayerReg.h"
 #include "QV_SDL.h"
 #include "Replay.h"
+#include "Stream.h"
 #include "Toolbox.h"
 
 // Shown as "Author:" + this under the last item; with the shipped fonts the
@@ -74,6 +76,36 @@ void TSelectMap::DrawSelectedFacts(int32_t selected) {
     const std::vector<std::string> lines = WrapText(hint, SELECT_HINT_COLUMNS, 2);
     if (!lines.empty()) PrintSmallLines({lines[0]}, 320, SELECT_HINT_Y1, 0);
     if (lines.size() > 1) PrintSmallLines({lines[1]}, 320, SELECT_HINT_Y2, 0);
+}
+
+void TSelectMap::PlayBackSelected(bool solution) {
+    const char* const source = "PWSelectMapUnit, TSelectMap.PlayBackSelected";
+    const int32_t i = List->ItemIndex;
+    if (!Maps || i < 0 || i >= Maps->MapCount()) return;
+    std::string keys;
+    unsigned seed = 1;
+    if (solution) {
+        keys = Maps->Notes(i).Solution;
+        if (keys.empty()) Log->Status("Map " + std::to_string(i + 1) + " has no stored solution.", source);
+    } else {
+        const std::string path = ReplayPath("", PackFile, i + 1, Player);
+        TReplay replay;
+        std::string error;
+        if (!FileExists(path)) {
+            Log->Status("No run of map " + std::to_string(i + 1) + " kept yet.", source);
+        } else if (!ReadReplayFile(path, replay, error)) {
+            Log->Warning("Replay not played: " + error, source);
+        } else {
+            keys = replay.Keys;
+            seed = replay.HasSeed ? replay.Seed : 1;
+        }
+    }
+    if (keys.empty()) {
+        ClearKeyStates();
+        return;
+    }
+    TPlay1Map playback(i, Maps);
+    playback.PlayBack(keys, seed);
 }
 
 // Colours the items by the stored states and opens locked maps until three
@@ -149,6 +181,11 @@ int32_t TSelectMap::Run(int32_t previousChoice) {
             const int32_t i = List->ItemIndex;
             if (i >= 0 && i <= last && List->Items[static_cast<size_t>(i)][0] != MARK_LOCKED)
                 result = i == last ? SELECT_OUTRO : i;
+        }
+        if (Held(SDLK_w) || Held(SDLK_s)) {
+            PlayBackSelected(Held(SDLK_s));
+            DrawHeader();
+            continue;
         }
         if (Held(SDLK_F1)) result = SELECT_CHANGE_PLAYER;
         if (Held(SDLK_F2)) result = SELECT_CHANGE_PACK;

@@ -57,6 +57,9 @@ public:
 
 private:
     void DrawHeader();
+    // W: plays back the player's best run of the selected map; S (solution
+    // true): the solution stored with the map. Nothing is recorded.
+    void PlayBackSelected(bool solution);
     // The author line and the hint of the selected item.
     void DrawSelectedFacts(int32_t selected);
     void UpdateProgress(int32_t& previous);

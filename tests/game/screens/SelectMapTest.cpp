@@ -269,6 +269,55 @@ TEST_F(SelectMapTest, TheBestTimeOfTheSelectedMapFromThePlayersReplay) {
     EXPECT_EQ(CountLines(cap, "Replay not used"), 1);
 }
 
+// S plays the stored solution back under the "Replay" label, four times as
+// fast while Space is held; any other key ends it. Nothing is recorded.
+TEST_F(SelectMapTest, SPlaysTheStoredSolutionBackWithoutRecordingAnything) {
+    TMapNotes notes;
+    notes.Solution = std::string(30, 'R');
+    Maps.AddMap(MakeMap({"", " *!"}), notes);
+    Maps.CountVariants();
+    ASSERT_TRUE(PlayerReg->AddPlayer("Ann"));
+    PlayerReg->AddLevelPack("solo.pw");
+    std::filesystem::remove_all("Replays");
+    struct Case {
+        SDLKey Held;  // during the playback (0: none)
+        bool Completes;
+    };
+    int normalFrames = 0;
+    for (const Case& c : {Case{SDLKey(0), true}, Case{SDLK_SPACE, true}, Case{SDLK_LEFT, false}}) {
+        SCOPED_TRACE(c.Held);
+        TSelectMap screen("solo.pw", "Ann");
+        int labelFrames = 0, start = -1;
+        bool done = false;
+        const auto labelShows = [] {
+            return ShowsText(0, 0, 200, 40, [](TImage* image) { FontCollection->OutTextOn(image, "\x05Replay", 16, 8, ALIGN_LEFT); });
+        };
+        OnFrame = [&](int frame) {
+            if (frame == 2) Press(SDLK_s);
+            if (done) return Press(SDLK_ESCAPE);
+            if (labelShows() && frame > 2) {
+                if (start < 0) start = frame;
+                labelFrames++;
+                if (c.Held && frame == start + 2) Press(c.Held);
+            } else if (start > 0) {
+                done = true;
+            }
+        };
+        Frame = 0;
+        EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
+        ClearKeyStates();
+        EXPECT_EQ(Maps.PlayerX == 2, c.Completes);
+        if (!c.Held) normalFrames = labelFrames;
+        if (c.Held == SDLK_SPACE) {
+            EXPECT_LT(labelFrames, normalFrames / 3);
+        }
+        if (c.Held == SDLK_LEFT) EXPECT_EQ(labelFrames, 3);
+        EXPECT_EQ(PlayerReg->GetMapState("solo.pw", "Ann", 0), MapOpen);
+        EXPECT_FALSE(std::filesystem::exists("Replays"));
+    }
+    EXPECT_GT(normalFrames, 7 * 2);
+}
+
 TEST_F(SelectMapTest, ARegistryThatCannotBeReadLeavesTheMapsLockedAndOpensThree) {
     LoadPack(5);
     TSelectMap screen("pack.pw", "Nobody");  // not in the registry: every read fails
