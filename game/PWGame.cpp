@@ -186,7 +186,7 @@ void TGame::ShowPackError(const std::string& packFile) {
     ClearKeyStates();
 }
 
-void TGame::PlayTestMap(const std::string& packFile, int32_t mapIndex) {
+void TGame::PlayTestMap(const std::string& packFile, int32_t mapIndex, const std::string& recordFile) {
     PackFile = packFile;
     GameMaps = new TMaps();
     if (!GameMaps->Load(packFile)) {
@@ -199,6 +199,8 @@ void TGame::PlayTestMap(const std::string& packFile, int32_t mapIndex) {
         Log->Status("Test map " + std::to_string(mapIndex + 1) + " of " + packFile, "PWGameUnit, TGame.PlayTestMap");
         TPlay1Map play(mapIndex);
         play.ShowHint = true;
+        play.PackFile = ExtractFileName(packFile);
+        play.RecordFile = recordFile;
         play.Play();
     }
     FreeMaps();

@@ -522,3 +522,32 @@ TEST_F(GameRunTest, ACompletedMapKeepsThePlayersBestRunAsAReplay) {
     ASSERT_EQ(slower.ExitCode, 0);
     EXPECT_EQ(ReadText(file), best);
 }
+
+// A test map with -record FILE (before or after the test-map arguments)
+// writes the completed run there; mapcheck plays it to the same end. Left
+// with F10, nothing is written.
+TEST_F(GameRunTest, TestMapRecordsTheCompletedRun) {
+    TCoder1732 coder;
+    const std::string code = coder.Encode(TestMapCheck * 1024 + 3);
+    for (const std::string& args : {"-testmap " + code + " flow.pw -record run4.pwr",
+                                    "-record run4.pwr -testmap " + code + " flow.pw"}) {
+        SCOPED_TRACE(args);
+        fs::remove("run4.pwr");
+        TRun run = Run(Solve("LEFT"), args);
+        ASSERT_EQ(run.ExitCode, 0);
+        EXPECT_TRUE(run.Logged("(PWGameUnit, TGame.PlayTestMap) Test map 4 of flow.pw"));
+        TReplay replay;
+        std::string error;
+        ASSERT_TRUE(ReadReplayFile("run4.pwr", replay, error)) << error;
+        EXPECT_EQ(replay.Pack, "flow.pw");
+        EXPECT_EQ(replay.Map, 4);
+        const std::string check = std::string(std::getenv("PW_BIN_DIR")) + "/mapcheck flow.pw 4 @run4.pwr > check.txt";
+        EXPECT_EQ(std::system(check.c_str()), 0);
+        EXPECT_EQ(ReadText("check.txt"), "completed at tick " + std::to_string(replay.Ticks) + "\n");
+        EXPECT_FALSE(fs::exists("Replays"));  // no player, no best run
+    }
+    fs::remove("run4.pwr");
+    TRun left = Run("wait 20\npress F10\nwait 10\n", "-testmap " + code + " flow.pw -record run4.pwr");
+    ASSERT_EQ(left.ExitCode, 0);
+    EXPECT_FALSE(fs::exists("run4.pwr"));
+}
