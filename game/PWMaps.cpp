@@ -160,6 +160,7 @@ void TMaps::SetActiveWith(uint16_t index, TRandomSource& random) {
         index = 0;
     }
     ClearSprites();
+    ClearMoves();
     if (Maps.empty()) {
         CurrentMap = nullptr;
         for (auto& row : State.Flags)
@@ -199,6 +200,7 @@ void TMaps::MakeSprites() {
 void TMaps::RestoreState(const TMapState& state) {
     if (!CurrentMap) return;
     State = state;
+    ClearMoves();
     ClearSprites();
     for (int x = 0; x < MAP_COLUMNS; x++)
         for (int y = 0; y < MAP_ROWS; y++) {
@@ -249,21 +251,39 @@ void TMaps::StartMap(int index, unsigned seed, TRulesObserver* observer) {
     if (DiamondsLeft == 0) State.OpenExit(observer ? observer : this);
 }
 
-void TMaps::Draw() {
+bool TMaps::GlideOffset(int x, int y, int glideLeft, int& dx, int& dy) const {
+    if (glideLeft <= 0) return false;
+    for (const TMove& m : Moves)
+        if (m.ToX == x && m.ToY == y) {
+            const int sx = m.FromX - x, sy = m.FromY - y;
+            if (std::abs(sx) + std::abs(sy) != 1) return false;
+            dx = sx * CELL_SIZE * glideLeft / CELL_GLIDE_STEPS;
+            dy = sy * CELL_SIZE * glideLeft / CELL_GLIDE_STEPS;
+            return true;
+        }
+    return false;
+}
+
+void TMaps::Draw(int glideLeft) {
     if (!CurrentMap) return;
-    for (int y = 0; y < MAP_ROWS; y++)
-        for (int x = 0; x < MAP_COLUMNS; x++) {
-            uint8_t c = Code(x, y);
-            int sx = x * CELL_SIZE, sy = y * CELL_SIZE + PLAYFIELD_TOP;
-            if (c == Cell::JustLeft || c == Cell::Blank) {
-                if (DrawingTarget()) FillBox(sx, sy, sx + CELL_SIZE - 1, sy + CELL_SIZE - 1, 0, 0, 0);
-            } else if (c != Cell::Player) {
-                if (TSprite* sprite = CellSprites[x][y].get()) {
-                    sprite->MoveTo(sx, sy);
-                    sprite->Draw();
+    // Gliding pictures are drawn last, over the cells they pass.
+    for (int pass = 0; pass < 2; pass++)
+        for (int y = 0; y < MAP_ROWS; y++)
+            for (int x = 0; x < MAP_COLUMNS; x++) {
+                uint8_t c = Code(x, y);
+                int sx = x * CELL_SIZE, sy = y * CELL_SIZE + PLAYFIELD_TOP;
+                int dx = 0, dy = 0;
+                const bool glide = c != Cell::Player && GlideOffset(x, y, glideLeft, dx, dy);
+                if (pass == 1 && !glide) continue;
+                if (c == Cell::JustLeft || c == Cell::Blank || (glide && pass == 0)) {
+                    if (DrawingTarget()) FillBox(sx, sy, sx + CELL_SIZE - 1, sy + CELL_SIZE - 1, 0, 0, 0);
+                } else if (c != Cell::Player) {
+                    if (TSprite* sprite = CellSprites[x][y].get()) {
+                        sprite->MoveTo(sx + dx, sy + dy);
+                        sprite->Draw();
+                    }
                 }
             }
-        }
     State.Frames++;
 }
 

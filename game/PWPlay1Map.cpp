@@ -2,6 +2,9 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "FontCollection.h"
 #include "Logger.h"
 #include "PWControls.h"
@@ -75,6 +78,8 @@ void TPlay1Map::StartMap(unsigned seed) {
     Run.clear();
     Maps->StartMap(MapIndex, Seed, nullptr);
     History.assign(1, Maps->State);
+    FromX = Maps->PlayerX;
+    FromY = Maps->PlayerY;
     FrameCounter = 7;
     HintFrames = HintLines().empty() ? 0 : HINT_FRAMES;
     if (HintFrames > 0) DrawHint();
@@ -93,6 +98,8 @@ void TPlay1Map::RunTickWith(const TPlayerKeys& keys) {
     Ticks++;
     DrawDiamonds();
     FrameCounter = 7;
+    FromX = Maps->PlayerX;
+    FromY = Maps->PlayerY;
     Run += ScriptLetter(keys);
     if (Maps->PlayTick(keys).Completed) Completed = true;
     History.push_back(Maps->State);
@@ -132,8 +139,7 @@ bool TPlay1Map::Play() {
                 DrawDiamonds();
                 DrawTime();
             }
-            Maps->Draw();
-            DrawPlayer();
+            DrawPlayfield();
             Flip();
             PumpEvents();
             ScreenFrameDone();
@@ -162,10 +168,18 @@ bool TPlay1Map::Play() {
     return result;
 }
 
-void TPlay1Map::DrawPlayer() {
-    if (Maps->PlayerImage != NoPlayerImage)
-        DrawImage(Maps->PlayerX * CELL_SIZE, Maps->PlayerY * CELL_SIZE + PLAYFIELD_TOP,
-                  BlockPicture(*Maps, Maps->PlayerImage));
+void TPlay1Map::DrawPlayfield() {
+    // FrameCounter is 7 in the tick's own frame and 1 in the last before the next.
+    const int glideLeft = Controls.SmoothMovement ? std::clamp(FrameCounter - 1, 0, CELL_GLIDE_STEPS - 1) : 0;
+    Maps->Draw(glideLeft);
+    if (Maps->PlayerImage == NoPlayerImage) return;
+    int x = Maps->PlayerX * CELL_SIZE, y = Maps->PlayerY * CELL_SIZE + PLAYFIELD_TOP;
+    const int sx = FromX - Maps->PlayerX, sy = FromY - Maps->PlayerY;
+    if (std::abs(sx) + std::abs(sy) == 1) {
+        x += sx * CELL_SIZE * glideLeft / CELL_GLIDE_STEPS;
+        y += sy * CELL_SIZE * glideLeft / CELL_GLIDE_STEPS;
+    }
+    DrawImage(x, y, BlockPicture(*Maps, Maps->PlayerImage));
 }
 
 void TPlay1Map::PlayBack(const std::string& keys, unsigned seed) {
@@ -187,9 +201,9 @@ void TPlay1Map::PlayBack(const std::string& keys, unsigned seed) {
                 if (next >= keys.size()) idle++;
                 RunTickWith(KeysOf(next < keys.size() ? keys[next++] : '.'));
             }
-            Maps->Draw();
+            if (f + 1 < frames) Maps->Draw();
         }
-        DrawPlayer();
+        DrawPlayfield();
         Flip();
         PumpEvents();
         ScreenFrameDone();
@@ -206,6 +220,8 @@ void TPlay1Map::RewindTick() {
         Run.pop_back();
     }
     Maps->RestoreState(History.back());
+    FromX = Maps->PlayerX;
+    FromY = Maps->PlayerY;
     // The frame drawn now is the tick's own; the first tick comes one frame
     // sooner after the start, whose frame the state has counted already.
     FrameCounter = History.size() == 1 ? 6 : 7;

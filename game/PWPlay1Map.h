@@ -77,8 +77,10 @@ private:
     void StartMap(unsigned seed);
     // One tick with these keys: the run and its history grow.
     void RunTickWith(const TPlayerKeys& keys);
-    // The hero over the drawn playfield.
-    void DrawPlayer();
+    // The playfield and the hero over it; with smooth movement, what moved
+    // in the last tick glides from its old cell over the frames of the tick.
+    void DrawPlayfield();
+    int32_t FromX = 0, FromY = 0;  // the hero's cell before the last tick
     // One tick backwards (Backspace held): the state before the last tick
     // of the run comes back; at the start the start stays.
     void RewindTick();

@@ -361,3 +361,30 @@ TEST_F(PlayTest, BackspaceRewindsAFatalWaitAndTheKeptRunIsTheTimelineAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A falling boulder glides down over the frames of the tick: in the tick's
+// own frame it is 6/7 of a cell above its new cell, in the last frame before
+// the next tick in it. Objects that did not move do not glide.
+TEST_F(PlayTest, WhatMovedOneCellGlidesFromItsOldCell) {
+    AddMaps(1, {"   @", "", "", "   #", " *"});
+    TPlay1Map play(0);
+    std::vector<std::pair<int, int>> offsets;  // (frame counter, dy) of the boulder
+    OnFrame = [&](int) {
+        if (play.Ticks != 1) {
+            if (play.Ticks > 1) Press(SDLK_F10);
+            return;
+        }
+        int dx = 0, dy = 0;
+        if (Maps.GlideOffset(3, 1, play.FrameCounter - 1, dx, dy)) offsets.push_back({play.FrameCounter, dy});
+        EXPECT_EQ(dx, 0);
+        EXPECT_FALSE(Maps.GlideOffset(3, 3, 6, dx, dy));  // the brick
+    };
+    EXPECT_FALSE(play.Play());
+    Release(SDLK_F10);
+    const std::vector<std::pair<int, int>> expected = {{7, -27}, {6, -22}, {5, -18}, {4, -13}, {3, -9}, {2, -4}};
+    EXPECT_EQ(offsets, expected);
+}
+
+}  // namespace
