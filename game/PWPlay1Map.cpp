@@ -75,6 +75,7 @@ void TPlay1Map::StartMap(unsigned seed) {
     Maps->DeathCounter = 0;
     DrawPlayScreenFrame();
     Seed = seed;
+    Rewinding = false;
     Run.clear();
     Maps->StartMap(MapIndex, Seed, nullptr);
     History.assign(1, Maps->State);
@@ -89,6 +90,8 @@ void TPlay1Map::StartMap(unsigned seed) {
 }
 
 void TPlay1Map::RunTick() {
+    if (Rewinding) FillBox(0, 0, 235, 43, 0, 0, 0);  // the "Rewind" label goes
+    Rewinding = false;
     // Dying: the hero is gone and the keys do nothing until the restart.
     if (Maps->DeathCounter > 0) ClearKeyStates();
     RunTickWith(TickKeys());
@@ -225,6 +228,8 @@ void TPlay1Map::RewindTick() {
     // The frame drawn now is the tick's own; the first tick comes one frame
     // sooner after the start, whose frame the state has counted already.
     FrameCounter = History.size() == 1 ? 6 : 7;
+    if (!Rewinding && FontCollection) FontCollection->OutText(FontSwitch(4) + "Rewind", 16, 8, ALIGN_LEFT);
+    Rewinding = true;
     DrawDiamonds();
     DrawTime();
 }

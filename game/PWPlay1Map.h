@@ -81,6 +81,7 @@ private:
     // in the last tick glides from its old cell over the frames of the tick.
     void DrawPlayfield();
     int32_t FromX = 0, FromY = 0;  // the hero's cell before the last tick
+    bool Rewinding = false;        // the "Rewind" label shows
     // One tick backwards (Backspace held): the state before the last tick
     // of the run comes back; at the start the start stays.
     void RewindTick();
