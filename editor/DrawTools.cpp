@@ -1,58 +1,98 @@
 #include "DrawTools.h"
 
-bool TPencilTool::MouseDown(TPackDocument& doc, TToolState& st, TCell cell) {
-    st.Drawing = true;
-    if (cell == st.LastCell) return false;
-    st.LastCell = cell;
-    doc.PushUndo();
-    doc.SetCell(cell, st.SelectedBlock);
-    return true;
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+TCell ClampToMap(TCell c) { return {std::clamp(c.X, 0, MapColumns - 1), std::clamp(c.Y, 0, MapRows - 1)}; }
+}  // namespace
+
+std::vector<TCell> LineCells(TCell a, TCell b) {
+    // Bresenham: steps along the longer axis, the other follows.
+    std::vector<TCell> out;
+    const int dx = std::abs(b.X - a.X), dy = -std::abs(b.Y - a.Y);
+    const int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
+    int err = dx + dy;
+    TCell c = a;
+    for (;;) {
+        out.push_back(c);
+        if (c == b) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            c.X += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            c.Y += sy;
+        }
+    }
+    return out;
 }
 
-bool TPencilTool::MouseMove(TPackDocument& doc, TToolState& st, TCell cell) {
-    if (!st.Drawing || cell == st.LastCell) return false;
-    st.LastCell = cell;
-    doc.SetCell(cell, st.SelectedBlock);
-    return true;
+// ------------------------------------------------------------------------ pencil
+
+void TPencilTool::Paint(TPackDocument& doc, const std::vector<TCell>& cells) {
+    TMapCells after = doc.Current();
+    for (const TCell& c : cells)
+        if (c.Inside()) after.Set(c.X, c.Y, Block);
+    doc.PaintCells(after, "Pencil", Stroke);
 }
 
-bool TPencilTool::MouseUp(TPackDocument&, TToolState& st) {
-    st.Drawing = false;
-    st.LastCell = TCell{};
-    return false;
+void TPencilTool::Press(TPackDocument& doc, TCell cell, uint8_t block) {
+    Drawing = true;
+    Block = block;
+    Stroke = doc.NewStroke();
+    Last = cell;
+    Paint(doc, {cell});
 }
 
-bool TFillTool::MouseDown(TPackDocument& doc, TToolState& st, TCell cell) {
-    doc.PushUndo();
-    doc.Fill(cell, st.SelectedBlock);
-    return true;
+void TPencilTool::Move(TPackDocument& doc, TCell cell) {
+    if (!Drawing || cell == Last) return;
+    // Every cell between the last mouse position and this one, so a fast drag
+    // leaves no gaps.
+    std::vector<TCell> line = LineCells(Last, cell);
+    line.erase(line.begin());
+    Last = cell;
+    Paint(doc, line);
 }
 
-bool TRectTool::MouseDown(TPackDocument&, TToolState& st, TCell cell) {
-    st.AnchorCell = st.LastCell = cell;
-    st.Drawing = true;
-    return true;
+void TPencilTool::Release(TPackDocument&) {
+    Drawing = false;
+    Last = TCell{};
 }
 
-bool TRectTool::MouseMove(TPackDocument&, TToolState& st, TCell cell) {
-    if (!st.Drawing || cell == st.LastCell) return false;
-    st.LastCell = cell;
-    return true;
+// -------------------------------------------------------------------------- fill
+
+void TFillTool::Press(TPackDocument& doc, TCell cell, uint8_t block) {
+    doc.PaintCells(TPackDocument::Filled(doc.Current(), cell, block), "Fill");
 }
 
-bool TRectTool::MouseUp(TPackDocument& doc, TToolState& st) {
-    // A release without a press in the area (the press began elsewhere) draws nothing.
-    if (!st.Drawing) return false;
-    st.Drawing = false;
-    doc.PushUndo();
-    for (const TCell& c : TPackDocument::RectCells(st.AnchorCell, st.LastCell, Filled))
-        doc.SetCell(c, st.SelectedBlock);
-    return true;
+// --------------------------------------------------------------------- rectangle
+
+void TRectTool::Press(TPackDocument&, TCell cell, uint8_t block) {
+    if (!cell.Inside()) return;
+    Block = block;
+    Anchor = Last = cell;
+    Drawing = true;
 }
 
-std::vector<TCell> TRectTool::Marks(const TToolState& st) const {
-    if (!st.Drawing) return {};
-    return TPackDocument::RectCells(st.AnchorCell, st.LastCell, Filled);
+void TRectTool::Move(TPackDocument&, TCell cell) {
+    if (Drawing) Last = ClampToMap(cell);
+}
+
+void TRectTool::Release(TPackDocument& doc) {
+    // A release without a press in the map (the press began elsewhere) draws nothing.
+    if (!Drawing) return;
+    Drawing = false;
+    TMapCells after = doc.Current();
+    for (const TCell& c : TPackDocument::RectCells(Anchor, Last, Filled)) after.Set(c.X, c.Y, Block);
+    doc.PaintCells(after, Filled ? "Filled rectangle" : "Rectangle");
+}
+
+std::vector<TCell> TRectTool::Marks() const {
+    if (!Drawing) return {};
+    return TPackDocument::RectCells(Anchor, Last, Filled);
 }
 
 std::unique_ptr<TDrawTool> MakeDrawTool(int drawMode) {

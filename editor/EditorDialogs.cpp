@@ -9,9 +9,10 @@
 namespace {
 const char* const Filter = "Pebblewick Map Packs (*.pw);;Any file (*)";
 
-// The texts keep Windows line ends; a message box wants plain line feeds.
+// Messages are UTF-8 (they may name files) and keep Windows line ends; a
+// message box wants plain line feeds.
 QString Shown(const std::string& text) {
-    return QString::fromLatin1(text.c_str()).replace("\r\n", "\n");
+    return QString::fromStdString(text).replace("\r\n", "\n");
 }
 
 std::optional<std::string> RunFileDialog(QWidget* parent, bool save) {
@@ -22,7 +23,7 @@ std::optional<std::string> RunFileDialog(QWidget* parent, bool save) {
     // The editor asks about overwriting itself, with its own text.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
+    return dialog.selectedFiles().first().toStdString();  // UTF-8, the file name encoding here
 }
 }  // namespace
 
@@ -58,13 +59,16 @@ std::optional<std::string> TEditorDialogs::SaveFileName(QWidget* parent) { retur
 std::optional<std::string> TEditorDialogs::OpenFileName(QWidget* parent) { return RunFileDialog(parent, false); }
 
 bool TEditorDialogs::EditProperties(QWidget* parent, const std::string& caption, std::string& name,
-                                    std::string& author) {
-    TPropsForm form(parent);
-    form.setWindowTitle(QString::fromLatin1(caption.c_str()));
-    form.NameEdit->setText(QString::fromLatin1(name.c_str()));
-    form.AuthorEdit->setText(QString::fromLatin1(author.c_str()));
+                                    std::string& author, std::string* hint) {
+    TPropsForm form(parent, hint != nullptr);
+    form.setWindowTitle(FromLatin1(caption));
+    form.NameEdit->setText(FromLatin1(name));
+    form.AuthorEdit->setText(FromLatin1(author));
+    if (hint) form.HintEdit->setText(FromLatin1(*hint));
+    // The form refuses characters outside Latin-1, so nothing is lost here.
     if (form.exec() != QDialog::Accepted) return false;
     name = form.NameEdit->text().toLatin1().toStdString();
     author = form.AuthorEdit->text().toLatin1().toStdString();
+    if (hint) *hint = form.HintEdit->text().toLatin1().toStdString();
     return true;
 }

@@ -3,11 +3,13 @@
 // tests put in a scripted one so that nothing modal blocks them.
 #pragma once
 
+#include <QString>
 #include <optional>
 #include <string>
 
 class QWidget;
 
+// Message texts are UTF-8.
 class TEditorDialogs {
 public:
     enum class TSaveAnswer { Save, Discard, Cancel };
@@ -20,9 +22,15 @@ public:
     virtual bool AskOkCancel(QWidget* parent, const std::string& text);
     // Unsaved changes before New, Open or closing: save, discard or cancel.
     virtual TSaveAnswer AskSaveChanges(QWidget* parent, const std::string& text);
-    // File dialogs with the map pack filter; nothing when cancelled.
+    // File dialogs with the map pack filter; nothing when cancelled. Names are
+    // in the platform's file name encoding (UTF-8).
     virtual std::optional<std::string> SaveFileName(QWidget* parent);
     virtual std::optional<std::string> OpenFileName(QWidget* parent);
-    // The properties dialog (name and author); false when cancelled.
-    virtual bool EditProperties(QWidget* parent, const std::string& caption, std::string& name, std::string& author);
+    // The properties dialog: name and author, and the hint when hint is given
+    // (a map). Texts are Latin-1 as the pack stores them; false when cancelled.
+    virtual bool EditProperties(QWidget* parent, const std::string& caption, std::string& name, std::string& author,
+                                std::string* hint);
 };
+
+// Pack texts (names, authors, hints) are Latin-1, as the pack stores them.
+inline QString FromLatin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }

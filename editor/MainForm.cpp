@@ -1,23 +1,33 @@
 #include "MainForm.h"
 
+#include "CheckDialogs.h"
+
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
-#include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
 
-#include "Logger.h"
 #include "PackMessages.h"
 #include "PackReader.h"
 #include "PackWriter.h"
@@ -26,11 +36,12 @@
 #include "Toolbox.h"
 
 const char* const GameProgramName = "Pebblewick";
+const char* const SolverProgramName = "mapcheck";
 const char* const RepackProgramName = "Boxpress";
 const char* const TestPackName = "$Temp$.pw";
 
 namespace {
-const char* const CaptionPrefix = "Pebblewick Map Editor - ";
+const char* const AppTitle = "Pebblewick Map Editor";
 const char* const MsgCantRemoveLast = "Can't remove last map!";
 const char* const MsgTooManyMaps = "A map pack holds at most 999 maps!";
 const char* const MsgUnsaved = "The map pack has unsaved changes.\r\nDo you want to save them first?";
@@ -39,12 +50,25 @@ const char* const MsgLockQuestion =
     "You should do it only before making the level pack public\r\n"
     "Creating a backup copy is highly recommended!\r\nContinue?";
 const char* const MsgLocked = "Level pack saved and locked successfully!";
+const int MaxRecent = 8;
+const double ZoomSteps[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+// Pack texts are Latin-1; messages are UTF-8.
+std::string Utf8(const std::string& latin1) { return FromLatin1(latin1).toStdString(); }
+QString FileNameOnly(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
 
-// A map list item as the list box shows it: the byte 1 between name and author
-// becomes a middle dot.
-QString ShownItem(const std::string& item) { return Latin1(item).replace(QChar(1), QChar(0x00B7)); }
+// A map list item as the list box shows it: "3. name · author".
+QString ShownItem(int index, const std::string& item) {
+    std::string name, author;
+    SplitMapItem(item, name, author);
+    return QString("%1. %2 \u00B7 %3").arg(index + 1).arg(FromLatin1(name), FromLatin1(author));
+}
+
+std::string MapLabelText(const TPackDocument& doc, int map) {
+    std::string name, author;
+    SplitMapItem(doc.MapItem(map), name, author);
+    return "Map " + std::to_string(map + 1) + " \"" + Utf8(name) + "\"";
+}
 
 QPixmap ArtPicture(const QString& name, QColor fallback) {
     QPixmap p(":/art/" + name + ".png");
@@ -54,63 +78,147 @@ QPixmap ArtPicture(const QString& name, QColor fallback) {
     }
     return p;
 }
+
+// Whether a pack file is locked: its first entry is not stored.
+bool IsLockedFile(const std::string& fileName) {
+    try {
+        TMemoryStream s;
+        s.LoadFromFile(fileName);
+        char head[12] = {};
+        if (s.Read(head, 12) != 12 || std::string(head, 4) != "VEV4") return false;
+        const std::string first(head + 8, 4);
+        return first != "RAWD" && first != "ENDS";
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Shortcut keys of the blocks, in tool bar order; shown in the tooltips.
+const char* const BlockKeys[BlockCount] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "[", "]", "W"};
 }  // namespace
 
 // The block pictures and tool icons are built into the program from the game's art
 // (the resource's initialiser must be declared outside any namespace).
 static void InitArt() { Q_INIT_RESOURCE(editor_art); }
 
-// ----------------------------------------------------------------- drawing area
+std::string PackFileArgument(const std::vector<std::string>& args) {
+    // The logger's switches; "mainlog" takes the next argument as its value.
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.empty()) continue;
+        if (a[0] == '-' || (a[0] == '/' && a.find('/', 1) == std::string::npos && !FileExists(a))) {
+            if (SameText(a.substr(1), "mainlog")) ++i;
+            continue;
+        }
+        return a;
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------- map view
 
 TMapView::TMapView(TMainForm* form, QWidget* parent) : QWidget(parent), Form(form) {
-    setFixedSize(MapColumns * 32, MapRows * 32);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    SetScale(1.0);
+}
+
+void TMapView::SetScale(double scale) {
+    Zoom = scale;
+    setFixedSize(static_cast<int>(std::lround(MapColumns * 32 * Zoom)), static_cast<int>(std::lround(MapRows * 32 * Zoom)));
+    update();
+}
+
+TCell TMapView::CellAt(QPointF p) const {
+    const double size = 32 * Zoom;
+    return {static_cast<int>(std::floor(p.x() / size)), static_cast<int>(std::floor(p.y() / size))};
 }
 
 void TMapView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
+    // Whole factors stay sharp; smooth filtering only between them.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, Zoom < 2.0 && Zoom != 1.0);
+    p.scale(Zoom, Zoom);
     const TMapCells& cells = Form->Document().Current();
     for (int x = 0; x < MapColumns; ++x)
         for (int y = 0; y < MapRows; ++y) {
             const int block = std::min<int>(cells.Get(x, y), BlockCount - 1);
             p.drawPixmap(x * 32, y * 32, Form->BlockPicture(block));
         }
+    if (ShowGrid) {
+        p.setPen(QPen(QColor(255, 255, 255, 70), 0));
+        for (int x = 1; x < MapColumns; ++x) p.drawLine(x * 32, 0, x * 32, MapRows * 32);
+        for (int y = 1; y < MapRows; ++y) p.drawLine(0, y * 32, MapColumns * 32, y * 32);
+    }
     // While a rectangle is dragged, the cells it would set carry white marks.
     for (const TCell& c : Form->ToolMarks()) p.fillRect(c.X * 32 + 8, c.Y * 32 + 8, 15, 15, Qt::white);
 }
 
-void TMapView::mousePressEvent(QMouseEvent* e) {
-    Form->PaintBoxMouseDown(e->position().toPoint().x(), e->position().toPoint().y());
-}
+void TMapView::mousePressEvent(QMouseEvent* e) { Form->ViewPress(CellAt(e->position()), e->button(), e->modifiers()); }
 
 void TMapView::mouseMoveEvent(QMouseEvent* e) {
-    Form->PaintBoxMouseMove(e->position().toPoint().x(), e->position().toPoint().y());
+    const TCell cell = CellAt(e->position());
+    Form->ViewHover(cell);
+    if (e->buttons() != Qt::NoButton) Form->ViewMove(cell);
 }
 
-void TMapView::mouseReleaseEvent(QMouseEvent*) { Form->PaintBoxMouseUp(); }
+void TMapView::mouseReleaseEvent(QMouseEvent* e) { Form->ViewRelease(e->button()); }
+
+void TMapView::wheelEvent(QWheelEvent* e) {
+    if (!(e->modifiers() & Qt::ControlModifier)) {
+        e->ignore();
+        return;
+    }
+    if (e->angleDelta().y() > 0) Form->ZoomIn();
+    if (e->angleDelta().y() < 0) Form->ZoomOut();
+    e->accept();
+}
+
+void TMapView::leaveEvent(QEvent*) { Form->ViewHover(TCell{}); }
 
 // ------------------------------------------------------------------ main window
 
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent), Tool(MakeDrawTool(0)), Dialogs(std::make_unique<TEditorDialogs>()) {
     Folder = ExecutableFolder();
+    Settings = std::make_unique<QSettings>("Pebblewick", "mapeditor");
     LoadPictures();
 
-    auto* client = new QWidget(this);
-    // 897 x 421 plus room for the lowest buttons, which reach down to y = 425.
-    client->setFixedSize(897, 428);
-    QFont font("Tahoma");
-    font.setPointSize(8);
-    client->setFont(font);
-    setCentralWidget(client);
-    BuildToolBar(client);
-    BuildControls(client);
-    BuildMenu();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    Scroller = new QScrollArea(this);
+    Scroller->setAlignment(Qt::AlignCenter);
+    Scroller->setBackgroundRole(QPalette::Dark);
+    View = new TMapView(this, Scroller);
+    Scroller->setWidget(View);
+    Scroller->installEventFilter(this);
 
-    Refresh();
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(Scroller);
+    setCentralWidget(splitter);
+    BuildToolBar();
+    BuildSidePanel();
+    BuildMenu();
+    BuildStatusBar();
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+
+    connect(&Doc, &TPackDocument::CellsChanged, this, [this] {
+        View->update();
+        RefreshMapStatus();
+    });
+    // A map removed or moved may put another map under the same position.
+    for (auto signal : {&TPackDocument::MapListChanged, &TPackDocument::SelectionChanged})
+        connect(&Doc, signal, this, [this] {
+            RefreshList();
+            View->update();
+        });
+    connect(&Doc, &TPackDocument::PackInfoChanged, this, &TMainForm::UpdateCaption);
+    connect(&Doc, &TPackDocument::ModifiedChanged, this, &TMainForm::UpdateCaption);
+
+    resize(1000, 560);
+    RefreshList();
+    UpdateCaption();
+    ShowStatus("Ready");
 }
 
 TMainForm::~TMainForm() = default;
@@ -119,6 +227,13 @@ void TMainForm::SetEditorFolder(const std::string& folder) {
     Folder = folder;
     if (!Folder.empty() && Folder.back() != '/') Folder += '/';
 }
+
+void TMainForm::SetSettingsFile(const QString& fileName) {
+    Settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
+    RebuildRecentMenu();
+}
+
+QString TMainForm::TestFolder() const { return TestDir ? TestDir->path() : QString(); }
 
 void TMainForm::LoadPictures() {
     InitArt();
@@ -130,282 +245,463 @@ void TMainForm::LoadPictures() {
         Pictures[static_cast<size_t>(i)] = ArtPicture("block" + QString::number(i), fallback[i]);
 }
 
-void TMainForm::BuildToolBar(QWidget* client) {
-    ToolBar = new QToolBar(client);
-    ToolBar->setGeometry(0, 0, 897, 41);
+void TMainForm::BuildToolBar() {
+    ToolBar = addToolBar("Tools");
+    ToolBar->setObjectName("Tools");
     ToolBar->setIconSize(QSize(32, 32));
     ToolBar->setMovable(false);
-    ToolBar->setContentsMargins(0, 0, 0, 0);
-    ToolBar->setStyleSheet("QToolBar { spacing: 0px; padding: 0px; border: 0px; }");
-    auto fit = [this](QAction* a) {
-        if (QWidget* w = ToolBar->widgetForAction(a)) w->setFixedSize(39, 38);
-    };
 
     auto* blocks = new QActionGroup(this);
     for (int pos = 0; pos < BlockCount; ++pos) {
         const int block = ToolBarBlockOrder[pos];
         QAction* a = ToolBar->addAction(QIcon(Pictures[static_cast<size_t>(block)]), BlockHint(block));
-        a->setToolTip(BlockHint(block));
+        a->setShortcut(QKeySequence(BlockKeys[pos]));
+        a->setToolTip(QString("%1 (%2)").arg(BlockHint(block), BlockKeys[pos]));
         a->setCheckable(true);
         a->setChecked(block == 0);
         blocks->addAction(a);
         connect(a, &QAction::triggered, this, [this, block] { ToolButtonMouseDown(block); });
         BlockActions[static_cast<size_t>(block)] = a;
-        fit(a);
     }
     ToolBar->addSeparator();
 
-    const char* const modeIcons[4] = {"icon_pencil", "icon_fill", "icon_rect", "icon_filledrect"};
-    const char* const modeHints[4] = {
-        "Pencil mode. Draws one block a time. You can drag mouse to draw lines.",
-        "Fill mode. Click anywhere to fill with selected block.",
-        "Rectangle. Click and drag the mouse to draw a rectangle of the current block.",
-        "Filled rectangle. Click and drag the mouse to draw a filled rectangle."};
-    auto* modes = new QActionGroup(this);
+    struct TMode {
+        const char* Icon;
+        const char* Hint;
+        const char* Key;
+    };
+    const TMode modes[4] = {
+        {"icon_pencil", "Pencil mode. Draws one block a time. You can drag mouse to draw lines.", "P"},
+        {"icon_fill", "Fill mode. Click anywhere to fill with selected block.", "F"},
+        {"icon_rect", "Rectangle. Click and drag the mouse to draw a rectangle of the current block.", "R"},
+        {"icon_filledrect", "Filled rectangle. Click and drag the mouse to draw a filled rectangle.", "Shift+R"}};
+    auto* group = new QActionGroup(this);
     for (int m = 0; m < 4; ++m) {
-        QAction* a = ToolBar->addAction(QIcon(ArtPicture(modeIcons[m], Qt::darkGray)), modeHints[m]);
-        a->setToolTip(modeHints[m]);
+        QAction* a = ToolBar->addAction(QIcon(ArtPicture(modes[m].Icon, Qt::darkGray)), modes[m].Hint);
+        a->setShortcut(QKeySequence(modes[m].Key));
+        a->setToolTip(QString("%1 (%2)").arg(modes[m].Hint, modes[m].Key));
         a->setCheckable(true);
         a->setChecked(m == 0);
-        modes->addAction(a);
+        group->addAction(a);
         connect(a, &QAction::triggered, this, [this, m] { SetDrawMode(m); });
         ModeActions[static_cast<size_t>(m)] = a;
-        fit(a);
     }
     ToolBar->addSeparator();
 
-    auto tool = [&](const char* icon, const char* hint, void (TMainForm::*handler)(), QKeySequence key = {}) {
-        QAction* a = ToolBar->addAction(QIcon(ArtPicture(icon, Qt::darkGray)), hint);
-        a->setToolTip(hint);
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        connect(a, &QAction::triggered, this, handler);
-        fit(a);
-        return a;
+    UndoAct = ToolBar->addAction(QIcon(ArtPicture("icon_undo", Qt::darkGray)), "&Undo", this, &TMainForm::UndoClick);
+    UndoAct->setShortcut(QKeySequence::Undo);
+    UndoAct->setEnabled(false);
+    RedoAct = new QAction("&Redo", this);
+    RedoAct->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
+    RedoAct->setEnabled(false);
+    connect(RedoAct, &QAction::triggered, this, &TMainForm::RedoClick);
+    QUndoStack* stack = Doc.UndoStack();
+    auto updateUndo = [this, stack] {
+        UndoAct->setEnabled(stack->canUndo());
+        UndoAct->setText(stack->canUndo() ? "&Undo " + stack->undoText() : "&Undo");
+        UndoAct->setToolTip(stack->canUndo() ? "Undo " + stack->undoText() + " (Ctrl+Z)" : "Nothing to undo");
+        RedoAct->setEnabled(stack->canRedo());
+        RedoAct->setText(stack->canRedo() ? "&Redo " + stack->redoText() : "&Redo");
     };
-    tool("icon_undo", "Undo last modification. Selecting another map clears undo buffer!", &TMainForm::UndoClick,
-         QKeySequence::Undo);
+    connect(stack, &QUndoStack::indexChanged, this, updateUndo);
+    connect(stack, &QUndoStack::cleanChanged, this, updateUndo);
     ToolBar->addSeparator();
-    tool("icon_save", "Save map pack in unlocked format.", &TMainForm::SaveClick);
-    tool("icon_open", "Open an unlocked map pack.", &TMainForm::OpenClick);
-    tool("icon_test", "Test map in the game", &TMainForm::TestClick);
+    ToolBar->addAction(QIcon(ArtPicture("icon_save", Qt::darkGray)), "Save map pack in unlocked format. (Ctrl+S)",
+                       this, &TMainForm::SaveClick);
+    ToolBar->addAction(QIcon(ArtPicture("icon_open", Qt::darkGray)), "Open an unlocked map pack. (Ctrl+O)", this,
+                       &TMainForm::OpenClick);
+    ToolBar->addAction(QIcon(ArtPicture("icon_test", Qt::darkGray)), "Test map in the game (F5)", this,
+                       &TMainForm::TestClick);
     ToolBar->addSeparator();
-    tool("icon_lock", "Save map pack in locked format. This format can be loaded only into the game!",
-         &TMainForm::LockClick);
+    ToolBar->addAction(QIcon(ArtPicture("icon_lock", Qt::darkGray)),
+                       "Save map pack in locked format. This format can be loaded only into the game!", this,
+                       &TMainForm::LockClick);
 }
 
-void TMainForm::BuildControls(QWidget* client) {
-    View = new TMapView(this, client);
-    View->move(8, 42);
-
-    auto* label = new QLabel("Map list:", client);
-    label->move(664, 48);
-    ListBox = new QListWidget(client);
-    ListBox->setGeometry(664, 72, 217, 281);
+void TMainForm::BuildSidePanel() {
+    auto* panel = new QWidget(this);
+    auto* layout = new QVBoxLayout(panel);
+    PackLabel = new QLabel(panel);
+    PackLabel->setWordWrap(true);
+    layout->addWidget(PackLabel);
+    layout->addWidget(new QLabel("Map list:", panel));
+    ListBox = new QListWidget(panel);
+    ListBox->setMinimumWidth(230);
+    layout->addWidget(ListBox, 1);
     connect(ListBox, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!Syncing) ListBoxClick(row);
     });
 
-    auto button = [client](const char* name, const QString& caption, const char* hint, QRect place) {
-        auto* b = new QPushButton(caption, client);
+    auto button = [panel](const char* name, const QString& caption, const char* hint) {
+        auto* b = new QPushButton(caption, panel);
         b->setObjectName(name);
-        b->setGeometry(place);
         b->setToolTip(hint);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    connect(button("Add", "Add", "Add new map", {776, 367, 65, 25}), &QPushButton::clicked, this,
-            &TMainForm::AddButtonClick);
-    connect(button("Remove", "Remove", "Remove selected map", {776, 399, 65, 25}), &QPushButton::clicked, this,
-            &TMainForm::RemoveButtonClick);
-    connect(button("Up", "Up", "Move map up in the list", {848, 367, 33, 25}), &QPushButton::clicked, this,
-            &TMainForm::UpButtonClick);
-    connect(button("Dn", "Dn", "Move map down in the list", {848, 399, 33, 25}), &QPushButton::clicked, this,
-            &TMainForm::DownButtonClick);
+    auto* grid = new QGridLayout;
+    auto place = [&](QPushButton* b, int row, int column, void (TMainForm::*handler)()) {
+        grid->addWidget(b, row, column);
+        connect(b, &QPushButton::clicked, this, handler);
+    };
+    place(button("Add", "Add", "Add new map (Ctrl+Shift+N)"), 0, 0, &TMainForm::AddButtonClick);
+    place(button("Remove", "Remove", "Remove selected map (Ctrl+Del; Ctrl+Z brings it back)"), 0, 1,
+          &TMainForm::RemoveButtonClick);
+    place(button("Up", "Move up", "Move map up in the list (Ctrl+Up)"), 1, 0, &TMainForm::UpButtonClick);
+    place(button("Dn", "Move down", "Move map down in the list (Ctrl+Down)"), 1, 1, &TMainForm::DownButtonClick);
+    place(button("MPrps", "Map properties", "Map properties: name, author, hint (Ctrl+M)"), 2, 0,
+          &TMainForm::MapPropertiesClick);
+    place(button("PPrps", "Pack properties", "Map pack properties: name, author"), 2, 1,
+          &TMainForm::PackPropertiesClick);
+    layout->addLayout(grid);
 
+    // Scrolling the map by one cell, with wrap-around.
     struct TScrollButton {
         const char* Name;
         QString Arrow;
         const char* Hint;
-        QRect Place;
+        int Row, Column;
         TScrollDirection Direction;
     };
     const TScrollButton scrolls[] = {
-        {"SUp", QString(QChar(0x25B2)), "Scroll map up", {680, 368, 25, 17}, TScrollDirection::Up},
-        {"SDown", QString(QChar(0x25BC)), "Scroll map down", {680, 408, 25, 17}, TScrollDirection::Down},
-        {"SLeft", QString(QChar(0x25C0)), "Scroll map left", {664, 384, 17, 25}, TScrollDirection::Left},
-        {"SRight", QString(QChar(0x25B6)), "Scroll map right", {704, 384, 17, 25}, TScrollDirection::Right},
+        {"SUp", QString(QChar(0x25B2)), "Scroll map up", 0, 1, TScrollDirection::Up},
+        {"SLeft", QString(QChar(0x25C0)), "Scroll map left", 1, 0, TScrollDirection::Left},
+        {"SRight", QString(QChar(0x25B6)), "Scroll map right", 1, 2, TScrollDirection::Right},
+        {"SDown", QString(QChar(0x25BC)), "Scroll map down", 2, 1, TScrollDirection::Down},
     };
+    auto* scrollRow = new QHBoxLayout;
+    scrollRow->addWidget(new QLabel("Scroll map:", panel));
+    auto* pad = new QGridLayout;
     for (const auto& s : scrolls) {
-        QPushButton* b = button(s.Name, s.Arrow, s.Hint, s.Place);
-        QFont f = b->font();
-        f.setPointSize(7);
-        b->setFont(f);
+        QPushButton* b = button(s.Name, s.Arrow, s.Hint);
+        b->setFixedSize(26, 22);
+        pad->addWidget(b, s.Row, s.Column);
         const TScrollDirection d = s.Direction;
         connect(b, &QPushButton::clicked, this, [this, d] { ScrollClick(d); });
     }
-    connect(button("MPrps", "MPrps", "Map properties", {728, 368, 41, 25}), &QPushButton::clicked, this,
-            &TMainForm::MapPropertiesClick);
-    connect(button("PPrps", "PPrps", "Map pack properties", {728, 400, 41, 25}), &QPushButton::clicked, this,
-            &TMainForm::PackPropertiesClick);
+    scrollRow->addLayout(pad);
+    scrollRow->addStretch();
+    layout->addLayout(scrollRow);
+    static_cast<QSplitter*>(centralWidget())->addWidget(panel);
 }
 
 void TMainForm::BuildMenu() {
     QMenu* file = menuBar()->addMenu("&File");
     file->addAction("&New", QKeySequence::New, this, &TMainForm::NewClick);
-    file->addAction("&Open", QKeySequence::Open, this, &TMainForm::OpenClick);
-    file->addAction("Save &as", QKeySequence("Ctrl+Shift+S"), this, &TMainForm::SaveAsClick);
-    file->addAction("Save", QKeySequence::Save, this, &TMainForm::SaveClick);
+    file->addAction("&Open...", QKeySequence::Open, this, &TMainForm::OpenClick);
+    RecentMenu = file->addMenu("Open &Recent");
+    file->addAction("&Save", QKeySequence::Save, this, &TMainForm::SaveClick);
+    file->addAction("Save &As...", QKeySequence("Ctrl+Shift+S"), this, &TMainForm::SaveAsClick);
     file->addSeparator();
-    file->addAction("Exit", this, &QWidget::close);
+    file->addAction("&Lock...", this, &TMainForm::LockClick);
+    file->addAction("&Test map", QKeySequence("F5"), this, &TMainForm::TestClick);
+    file->addSeparator();
+    QAction* quit = file->addAction("&Quit", QKeySequence("Ctrl+Q"), this, &QWidget::close);
+    quit->setMenuRole(QAction::QuitRole);
+    RebuildRecentMenu();
+
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    EditMenuPtr = edit;
+    edit->addAction(UndoAct);
+    edit->addAction(RedoAct);
+    addAction(RedoAct);
+    edit->addSeparator();
+    edit->addAction("&Add map", QKeySequence("Ctrl+Shift+N"), this, &TMainForm::AddButtonClick);
+    edit->addAction("&Remove map", QKeySequence("Ctrl+Del"), this, &TMainForm::RemoveButtonClick);
+    edit->addAction("Move map &up", QKeySequence("Ctrl+Up"), this, &TMainForm::UpButtonClick);
+    edit->addAction("Move map &down", QKeySequence("Ctrl+Down"), this, &TMainForm::DownButtonClick);
+    QMenu* scroll = edit->addMenu("&Scroll map");
+    scroll->addAction("Up", this, [this] { ScrollClick(TScrollDirection::Up); });
+    scroll->addAction("Down", this, [this] { ScrollClick(TScrollDirection::Down); });
+    scroll->addAction("Left", this, [this] { ScrollClick(TScrollDirection::Left); });
+    scroll->addAction("Right", this, [this] { ScrollClick(TScrollDirection::Right); });
+    edit->addSeparator();
+    edit->addAction("&Map properties...", QKeySequence("Ctrl+M"), this, &TMainForm::MapPropertiesClick);
+    edit->addAction("&Pack properties...", this, &TMainForm::PackPropertiesClick);
+    edit->addSeparator();
+    edit->addAction("&Check map...", QKeySequence("Ctrl+K"), this, &TMainForm::CheckMapClick);
+    edit->addAction("Check p&ack...", this, &TMainForm::CheckPackClick);
+
+    QMenu* view = menuBar()->addMenu("&View");
+    QAction* in = view->addAction("Zoom &in", this, &TMainForm::ZoomIn);
+    in->setShortcuts({QKeySequence::ZoomIn, QKeySequence("Ctrl+=")});
+    view->addAction("Zoom &out", QKeySequence::ZoomOut, this, &TMainForm::ZoomOut);
+    view->addAction("&Fit to window", QKeySequence("Ctrl+0"), this, &TMainForm::ZoomToFit);
+    view->addSeparator();
+    GridAct = view->addAction("Show &grid", QKeySequence("G"), this, [this](bool on) {
+        View->ShowGrid = on;
+        View->update();
+    });
+    GridAct->setCheckable(true);
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->addAction("&Keys", QKeySequence::HelpContents, this, [this] {
+        QString keys = "Tools: P pencil, F fill, R rectangle, Shift+R filled rectangle.\n"
+                       "Blocks: ";
+        for (int pos = 0; pos < BlockCount; ++pos)
+            keys += QString("%1 %2%3").arg(BlockKeys[pos], BlockHint(ToolBarBlockOrder[pos]),
+                                           pos + 1 < BlockCount ? "\n        " : "\n");
+        keys += "\nMouse: left draws, Shift+left draws empty, right picks the block under the cursor.\n"
+                "Ctrl+wheel, Ctrl++ and Ctrl+- zoom, Ctrl+0 fits the map to the window, G shows the grid.\n"
+                "Ctrl+Z undoes, Ctrl+Y or Ctrl+Shift+Z redoes.";
+        QMessageBox::information(this, "Keys", keys);
+    });
+    help->addAction("&About", this, [this] {
+        QMessageBox::about(this, "About", QString(AppTitle) + "\nDraws the maps of Pebblewick map packs.");
+    });
+}
+
+void TMainForm::BuildStatusBar() {
+    MessageLabel = new QLabel(this);
+    CellLabel = new QLabel(this);
+    MapLabel = new QLabel(this);
+    ZoomLabel = new QLabel(this);
+    CellLabel->setMinimumWidth(190);
+    statusBar()->addWidget(MessageLabel, 1);
+    statusBar()->addPermanentWidget(CellLabel);
+    statusBar()->addPermanentWidget(MapLabel);
+    statusBar()->addPermanentWidget(ZoomLabel);
 }
 
 QPushButton* TMainForm::Button(const QString& name) const { return findChild<QPushButton*>(name); }
+QString TMainForm::StatusMessage() const { return MessageLabel->text(); }
+QString TMainForm::CellStatus() const { return CellLabel->text(); }
+QString TMainForm::MapStatus() const { return MapLabel->text(); }
+QString TMainForm::PackCaption() const { return PackLabel->text(); }
+
+void TMainForm::ShowStatus(const QString& text) { MessageLabel->setText(text); }
 
 void TMainForm::UpdateCaption() {
-    setWindowTitle(CaptionPrefix + Latin1(Doc.Pack.FileName) + "[*]");
-    setWindowModified(Doc.Modified);
+    setWindowTitle(FileNameOnly(Doc.FileName()) + "[*] \u2014 " + AppTitle);
+    setWindowModified(Doc.IsModified());
+    const TMapPack& pack = Doc.Pack();
+    PackLabel->setText("<b>" + FromLatin1(pack.PackName.empty() ? "Untitled pack" : pack.PackName).toHtmlEscaped() +
+                       "</b>" + (pack.PackAuthor.empty() ? "" : " by " + FromLatin1(pack.PackAuthor).toHtmlEscaped()));
 }
 
-void TMainForm::Refresh() {
+void TMainForm::RefreshList() {
     Syncing = true;
-    Doc.Current();  // keeps the selection inside the list
-    const auto& items = Doc.Pack.MapList;
+    const auto& items = Doc.Pack().MapList;
     while (ListBox->count() > static_cast<int>(items.size())) delete ListBox->takeItem(ListBox->count() - 1);
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-        const QString shown = ShownItem(items[static_cast<size_t>(i)]);
+        const QString shown = ShownItem(i, items[static_cast<size_t>(i)]);
         if (i < ListBox->count()) {
             if (ListBox->item(i)->text() != shown) ListBox->item(i)->setText(shown);
         } else {
             ListBox->addItem(shown);
         }
     }
-    ListBox->setCurrentRow(Doc.Selected);
+    ListBox->setCurrentRow(Doc.Selected());
     Syncing = false;
-    UpdateCaption();
+    RefreshMapStatus();
+}
+
+void TMainForm::RefreshMapStatus() {
+    const TMapSummary s = SummarizeMap(Doc.Current());
+    QString text = QString("Map %1 of %2 \u00B7 %3 diamond%4").arg(Doc.Selected() + 1).arg(Doc.MapCount())
+                       .arg(s.Diamonds).arg(s.Diamonds == 1 ? "" : "s");
+    const std::string problems = MapProblems(s);
+    if (!problems.empty()) text += " \u00B7 " + QString::fromStdString(problems);
+    MapLabel->setText(text);
+}
+
+// ------------------------------------------------------------------- map view
+
+void TMainForm::ViewPress(TCell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    if (!cell.Inside() || DragButton != Qt::NoButton) return;
+    if (button == Qt::RightButton) {
+        // The eyedropper: the block under the cursor becomes the one to draw.
+        ToolButtonMouseDown(Doc.Current().Get(cell.X, cell.Y));
+        ShowStatus(QString("Picked: ") + BlockHint(Block));
+        return;
+    }
+    if (button != Qt::LeftButton) return;
+    DragButton = button;
+    const uint8_t block = (modifiers & Qt::ShiftModifier) ? 0 : static_cast<uint8_t>(Block);
+    Tool->Press(Doc, cell, block);
     View->update();
 }
 
-// --------------------------------------------------------------- drawing events
-
-void TMainForm::PaintBoxMouseDown(int x, int y) {
-    const TCell cell{std::clamp(x, 0, 639) / 32, std::clamp(y, 0, 383) / 32};
-    if (Tool->MouseDown(Doc, Tools, cell)) Refresh();
+void TMainForm::ViewMove(TCell cell) {
+    if (DragButton == Qt::NoButton) return;
+    Tool->Move(Doc, cell);
+    View->update();
 }
 
-void TMainForm::PaintBoxMouseMove(int x, int y) {
-    x = std::clamp(x, 0, 639);
-    y = std::clamp(y, 0, 383);
-    Log->Warning("X=" + std::to_string(x) + "  Y=" + std::to_string(y), "");
-    if (Tool->MouseMove(Doc, Tools, {x / 32, y / 32})) Refresh();
+void TMainForm::ViewRelease(Qt::MouseButton button) {
+    if (button != DragButton) return;
+    DragButton = Qt::NoButton;
+    Tool->Release(Doc);
+    View->update();
 }
 
-void TMainForm::PaintBoxMouseUp() {
-    Tool->MouseUp(Doc, Tools);
-    Refresh();
+void TMainForm::ViewHover(TCell cell) {
+    if (!cell.Inside()) {
+        CellLabel->clear();
+        return;
+    }
+    CellLabel->setText(QString("%1, %2: %3").arg(cell.X).arg(cell.Y).arg(BlockHint(Doc.Current().Get(cell.X, cell.Y))));
 }
 
-// --------------------------------------------------------------- button events
+// ------------------------------------------------------------------------- zoom
+
+void TMainForm::ApplyZoom(double scale) {
+    View->SetScale(scale);
+    ZoomLabel->setText(QString("%1%").arg(std::lround(scale * 100)));
+}
+
+void TMainForm::ZoomIn() {
+    Fit = false;
+    for (const double step : ZoomSteps)
+        if (step > View->Scale() + 1e-6) return ApplyZoom(step);
+}
+
+void TMainForm::ZoomOut() {
+    Fit = false;
+    for (auto it = std::rbegin(ZoomSteps); it != std::rend(ZoomSteps); ++it)
+        if (*it < View->Scale() - 1e-6) return ApplyZoom(*it);
+}
+
+void TMainForm::ZoomToFit() {
+    Fit = true;
+    // The room inside the frame, scroll bars or not, so fitting twice gives the same.
+    const QSize room = Scroller->contentsRect().size() - QSize(4, 4);
+    const double scale = std::min(room.width() / (MapColumns * 32.0), room.height() / (MapRows * 32.0));
+    ApplyZoom(std::clamp(scale, ZoomSteps[0], ZoomSteps[std::size(ZoomSteps) - 1]));
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // The map follows the room it has, whatever resized it (window, splitter).
+    if (watched == Scroller && event->type() == QEvent::Resize && Fit) ZoomToFit();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- button events
 
 void TMainForm::ToolButtonMouseDown(int block) {
-    Tools.SelectedBlock = static_cast<uint8_t>(block);
-    BlockActions[static_cast<size_t>(block)]->setChecked(true);
+    Block = std::clamp(block, 0, BlockCount - 1);
+    BlockActions[static_cast<size_t>(Block)]->setChecked(true);
 }
 
 void TMainForm::SetDrawMode(int mode) {
     Mode = std::clamp(mode, 0, 3);
     Tool = MakeDrawTool(Mode);
-    Tools.Drawing = false;
-    Tools.LastCell = TCell{};
+    DragButton = Qt::NoButton;
     ModeActions[static_cast<size_t>(Mode)]->setChecked(true);
     View->update();
 }
 
 void TMainForm::UndoClick() {
-    if (Doc.UndoLast()) Refresh();
+    if (!Doc.UndoStack()->canUndo()) return;
+    const QString text = Doc.UndoStack()->undoText();
+    Doc.UndoStack()->undo();
+    ShowStatus("Undone: " + text);
 }
 
-void TMainForm::ListBoxClick(int row) {
-    Doc.Select(row);
-    Refresh();
+void TMainForm::RedoClick() {
+    if (!Doc.UndoStack()->canRedo()) return;
+    const QString text = Doc.UndoStack()->redoText();
+    Doc.UndoStack()->redo();
+    ShowStatus("Redone: " + text);
 }
+
+void TMainForm::ListBoxClick(int row) { Doc.Select(row); }
 
 void TMainForm::AddButtonClick() {
-    if (!Doc.AddMap()) Dialogs->Error(this, MsgTooManyMaps);
-    Refresh();
+    if (!Doc.AddMap()) return Dialogs->Error(this, MsgTooManyMaps);
+    ShowStatus(QString::fromStdString("Added " + MapLabelText(Doc, Doc.Selected())));
 }
 
 void TMainForm::RemoveButtonClick() {
-    if (Doc.RemoveMap() == TPackDocument::TRemoveResult::LastMap) Dialogs->Error(this, MsgCantRemoveLast);
-    Refresh();
+    const std::string removed = MapLabelText(Doc, Doc.Selected());
+    if (Doc.RemoveMap() == TPackDocument::TRemoveResult::LastMap) return Dialogs->Error(this, MsgCantRemoveLast);
+    ShowStatus(QString::fromStdString("Removed " + removed + " (Ctrl+Z brings it back)"));
 }
 
-void TMainForm::UpButtonClick() {
-    if (Doc.MoveUp()) Refresh();
-}
+void TMainForm::UpButtonClick() { Doc.MoveUp(); }
 
-void TMainForm::DownButtonClick() {
-    if (Doc.MoveDown()) Refresh();
-}
+void TMainForm::DownButtonClick() { Doc.MoveDown(); }
 
-void TMainForm::ScrollClick(TScrollDirection direction) {
-    Doc.PushUndo();
-    Doc.Scroll(direction);
-    Refresh();
-}
+void TMainForm::ScrollClick(TScrollDirection direction) { Doc.Scroll(direction); }
 
 void TMainForm::MapPropertiesClick() {
-    Doc.Current();
     std::string name, author;
-    SplitMapItem(Doc.Pack.MapList[static_cast<size_t>(Doc.Selected)], name, author);
-    if (Dialogs->EditProperties(this, "Map " + std::to_string(Doc.Selected + 1) + " properties", name, author))
-        Doc.SetMapProperties(name, author);
-    Refresh();
+    SplitMapItem(Doc.MapItem(Doc.Selected()), name, author);
+    std::string hint = Doc.Pack().Notes[static_cast<size_t>(Doc.Selected())].Hint;
+    if (Dialogs->EditProperties(this, "Map " + std::to_string(Doc.Selected() + 1) + " properties", name, author, &hint))
+        Doc.SetMapProperties(name, author, hint);
 }
 
 void TMainForm::PackPropertiesClick() {
-    std::string name = Doc.Pack.PackName, author = Doc.Pack.PackAuthor;
-    if (Dialogs->EditProperties(this, "MapPack properties", name, author)) Doc.SetPackProperties(name, author);
-    Refresh();
+    std::string name = Doc.Pack().PackName, author = Doc.Pack().PackAuthor;
+    if (Dialogs->EditProperties(this, "MapPack properties", name, author, nullptr)) Doc.SetPackProperties(name, author);
 }
 
 // ----------------------------------------------------------------- file events
 
-bool TMainForm::SavePack(bool showMessage) {
-    if (Doc.Pack.FileName == UntitledFileName) {
-        const auto chosen = Dialogs->SaveFileName(this);
-        if (!chosen) return false;
-        if (FileExists(*chosen) && !Dialogs->AskYesNo(this, PackMsg::Overwrite)) return false;
-        Doc.Pack.FileName = *chosen;
-        UpdateCaption();
+bool TMainForm::ConfirmMapCheck(const std::vector<int>& maps, const char* action) {
+    std::string problems;
+    for (const int m : maps) {
+        const TMapSummary s = SummarizeMap(Doc.Pack().Maps[static_cast<size_t>(m)]);
+        const std::string p = MapProblems(s);
+        if (!p.empty())
+            problems += MapLabelText(Doc, m) + ": " + p + " (" + std::to_string(s.Diamonds) + " diamonds)\r\n";
     }
+    if (problems.empty() || problems == AcceptedProblems) return true;
+    const std::string text = "These maps cannot be played yet:\r\n" + problems + "\r\n" + action + " anyway?";
+    if (!Dialogs->AskOkCancel(this, text)) return false;
+    AcceptedProblems = problems;
+    return true;
+}
+
+bool TMainForm::WritePack(const std::string& fileName, bool lockAfter) {
+    // A pack that was locked goes back to plain entries when saved over.
+    if (Doc.LockedOnDisk && fileName == Doc.FileName() && !lockAfter &&
+        !Dialogs->AskOkCancel(this, FileNameOnly(fileName).toStdString() +
+                                        " is locked. Saving writes it as an editable (unlocked) pack again.\r\n"
+                                        "Continue?"))
+        return false;
+    std::vector<int> all(static_cast<size_t>(Doc.MapCount()));
+    for (int i = 0; i < Doc.MapCount(); ++i) all[static_cast<size_t>(i)] = i;
+    if (!ConfirmMapCheck(all, "Save")) return false;
     try {
-        ::SavePack(Doc.Pack, Doc.Pack.FileName);
+        ::SavePack(Doc.Pack(), fileName);
     } catch (const std::exception& e) {
         Dialogs->Error(this, e.what());
         return false;
     }
-    Doc.Modified = false;
-    UpdateCaption();
-    if (showMessage) Dialogs->Information(this, PackMsg::Saved);
+    Doc.SetFileName(fileName);
+    Doc.LockedOnDisk = false;
+    Doc.MarkSaved();
+    AddRecent(fileName);
     return true;
 }
 
-void TMainForm::SaveClick() { SavePack(true); }
-
-void TMainForm::SaveAsClick() {
+std::optional<std::string> TMainForm::AskSaveName() {
     const auto chosen = Dialogs->SaveFileName(this);
-    if (!chosen) return;
-    if (FileExists(*chosen) && !Dialogs->AskYesNo(this, PackMsg::Overwrite)) return;
-    Doc.Pack.FileName = *chosen;
-    UpdateCaption();
-    SavePack(true);
+    if (!chosen || (FileExists(*chosen) && !Dialogs->AskYesNo(this, PackMsg::Overwrite))) return std::nullopt;
+    return chosen;
 }
 
+std::optional<std::string> TMainForm::SaveTarget() {
+    if (Doc.FileName() == UntitledFileName) return AskSaveName();
+    return Doc.FileName();
+}
+
+bool TMainForm::SaveTo(const std::optional<std::string>& target, bool showMessage) {
+    if (!target || !WritePack(*target, false)) return false;
+    if (showMessage) ShowStatus(QString("Saved %1 (%2 maps)").arg(FileNameOnly(*target)).arg(Doc.MapCount()));
+    return true;
+}
+
+bool TMainForm::SavePack(bool showMessage) { return SaveTo(SaveTarget(), showMessage); }
+
+void TMainForm::SaveClick() { SavePack(true); }
+
+void TMainForm::SaveAsClick() { SaveTo(AskSaveName(), true); }
+
 bool TMainForm::ConfirmDiscard() {
-    if (!Doc.Modified) return true;
+    if (!Doc.IsModified()) return true;
     switch (Dialogs->AskSaveChanges(this, MsgUnsaved)) {
         case TEditorDialogs::TSaveAnswer::Save: return SavePack(false);
         case TEditorDialogs::TSaveAnswer::Discard: return true;
@@ -416,26 +712,54 @@ bool TMainForm::ConfirmDiscard() {
 
 void TMainForm::NewClick() {
     if (!ConfirmDiscard()) return;
-    Doc.NewPack();
-    Refresh();
+    Doc.Reset(TMapPack::NewPack());
+    AcceptedProblems.clear();
+    ShowStatus("New map pack");
 }
 
 void TMainForm::OpenClick() {
     if (!ConfirmDiscard()) return;
-    const auto chosen = Dialogs->OpenFileName(this);
-    if (!chosen) return;
-    const auto message = OpenPackFile(*chosen, Doc.Pack);
-    Doc.AfterOpen(message && message->Success);
-    Refresh();
-    if (!message) return;
-    if (message->Success)
-        Dialogs->Information(this, message->Text);
-    else
-        Dialogs->Error(this, message->Text);
+    if (const auto chosen = Dialogs->OpenFileName(this)) OpenFile(*chosen);
 }
 
-bool TMainForm::StartProgram(const std::string& program, const QStringList& arguments) {
-    return QProcess::startDetached(Latin1(program), arguments, Latin1(Folder));
+bool TMainForm::OpenFile(const std::string& fileName) {
+    if (!FileExists(fileName)) {
+        Dialogs->Error(this, "The file \"" + fileName + "\" does not exist.");
+        return false;
+    }
+    // The pack is read on the side: only a complete read replaces the document.
+    TMapPack pack = TMapPack::NewPack();
+    const auto message = OpenPackFile(fileName, pack);
+    if (!message || !message->Success) {
+        Dialogs->Error(this, (message ? message->Text : std::string(PackMsg::IllegalFileId)) + "\r\n(" + fileName + ")");
+        return false;
+    }
+    Doc.Reset(std::move(pack));
+    AcceptedProblems.clear();
+    AddRecent(fileName);
+    ShowStatus(QString("Opened %1: %2 maps").arg(FileNameOnly(fileName)).arg(Doc.MapCount()));
+    return true;
+}
+
+void TMainForm::AddRecent(const std::string& fileName) {
+    const QString path = QFileInfo(QString::fromStdString(fileName)).absoluteFilePath();
+    QStringList list = Settings->value("RecentFiles").toStringList();
+    list.removeAll(path);
+    list.prepend(path);
+    while (list.size() > MaxRecent) list.removeLast();
+    Settings->setValue("RecentFiles", list);
+    RebuildRecentMenu();
+}
+
+void TMainForm::RebuildRecentMenu() {
+    if (!RecentMenu) return;
+    RecentMenu->clear();
+    const QStringList list = Settings->value("RecentFiles").toStringList();
+    for (const QString& path : list)
+        RecentMenu->addAction(QFileInfo(path).fileName() + "  (" + QFileInfo(path).path() + ")", this, [this, path] {
+            if (ConfirmDiscard()) OpenFile(path.toStdString());
+        });
+    RecentMenu->setEnabled(!list.isEmpty());
 }
 
 void TMainForm::LockClick() {
@@ -445,13 +769,38 @@ void TMainForm::LockClick() {
         return;
     }
     if (!Dialogs->AskOkCancel(this, MsgLockQuestion)) return;
-    if (!SavePack(false)) return;
-    const QString fullPath = QFileInfo(Latin1(Doc.Pack.FileName)).absoluteFilePath();
-    if (!StartProgram(tool, {fullPath})) {
-        Dialogs->Error(this, std::string(RepackProgramName) + " could not be started!");
+    const auto chosen = SaveTarget();
+    if (!chosen || !WritePack(*chosen, true)) return;
+    const std::string& target = *chosen;
+
+    // Boxpress leaves its list.txt in its working folder: the pack's folder.
+    const QFileInfo pack(QString::fromStdString(target));
+    QProcess process;
+    process.setWorkingDirectory(pack.absolutePath());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    process.start(QString::fromStdString(tool), {pack.absoluteFilePath()});
+    const bool started = process.waitForStarted(10000);
+    const bool finished = started && process.waitForFinished(120000);
+    QApplication::restoreOverrideCursor();
+    std::string failure;
+    if (!started)
+        failure = std::string(RepackProgramName) + " could not be started: " + process.errorString().toStdString();
+    else if (!finished)
+        failure = std::string(RepackProgramName) + " did not finish in two minutes.";
+    else if (process.exitStatus() != QProcess::NormalExit)
+        failure = std::string(RepackProgramName) + " crashed.";
+    else if (process.exitCode() != 0)
+        failure = std::string(RepackProgramName) + " ended with exit code " + std::to_string(process.exitCode()) + ".";
+    else if (!IsLockedFile(target))
+        failure = "The file is not locked afterwards (its entries are still stored, not compressed).";
+    if (!failure.empty()) {
+        if (!finished) process.kill();
+        Dialogs->Error(this, "Locking " + pack.fileName().toStdString() + " failed.\r\n" + failure +
+                                 "\r\nThe pack is saved unlocked.");
         return;
     }
-    Dialogs->Information(this, MsgLocked);
+    Doc.LockedOnDisk = true;
+    ShowStatus(QString(MsgLocked) + " (" + pack.fileName() + ")");
 }
 
 void TMainForm::TestClick() {
@@ -461,19 +810,84 @@ void TMainForm::TestClick() {
                                  ") not found!\r\nIs should be beside the editor executable.");
         return;
     }
-    // The test pack is written under its own name; FileName stays as it was.
+    if (!ConfirmMapCheck({Doc.Selected()}, "Test")) return;
+    // The test pack lies in a folder of its own that goes when the editor ends;
+    // FileName stays as it was.
+    if (!TestDir) TestDir = std::make_unique<QTemporaryDir>();
+    if (!TestDir->isValid()) {
+        Dialogs->Error(this, "No temporary folder for the test pack: " + TestDir->errorString().toStdString());
+        TestDir.reset();
+        return;
+    }
+    const QString testPack = TestDir->filePath(TestPackName);
     try {
-        ::SavePack(Doc.Pack, Folder + TestPackName);
+        ::SavePack(Doc.Pack(), testPack.toStdString());
     } catch (const std::exception& e) {
         Dialogs->Error(this, e.what());
         return;
     }
-    Doc.Current();
     const TCoder1732 localCoder;
     const TCoder1732& coder = Coder ? *Coder : localCoder;
-    const std::string code = coder.Encode(TestMapCheck * 1024 + Doc.Selected);
-    if (!StartProgram(game, {"-testmap", Latin1(code), TestPackName}))
+    const std::string code = coder.Encode(TestMapCheck * 1024 + Doc.Selected());
+    if (!QProcess::startDetached(QString::fromStdString(game), {"-testmap", QString::fromStdString(code), testPack},
+                                 QString::fromStdString(Folder))) {
         Dialogs->Error(this, std::string("Game executable (") + GameProgramName + ") could not be started!");
+        return;
+    }
+    ShowStatus(QString("Testing map %1 in the game").arg(Doc.Selected() + 1));
+}
+
+void TMainForm::CheckMapClick() { CheckMaps({Doc.Selected()}); }
+
+void TMainForm::CheckPackClick() {
+    std::vector<int> maps(Doc.Pack().Maps.size());
+    for (size_t i = 0; i < maps.size(); i++) maps[i] = static_cast<int>(i);
+    CheckMaps(maps);
+}
+
+void TMainForm::CheckMaps(const std::vector<int>& maps) {
+    const std::string solver = Folder + SolverProgramName;
+    if (!FileExists(solver)) {
+        Dialogs->Error(this, std::string("Solver executable (") + SolverProgramName +
+                                 ") not found!\r\nIt should be beside the editor executable.");
+        return;
+    }
+    // The solver reads a copy of the pack as it is now, saved beside the test pack.
+    if (!TestDir) TestDir = std::make_unique<QTemporaryDir>();
+    if (!TestDir->isValid()) {
+        Dialogs->Error(this, "No temporary folder for the pack to check: " + TestDir->errorString().toStdString());
+        TestDir.reset();
+        return;
+    }
+    const QString copy = TestDir->filePath("check.pw");
+    try {
+        ::SavePack(Doc.Pack(), copy.toStdString());
+    } catch (const std::exception& e) {
+        Dialogs->Error(this, e.what());
+        return;
+    }
+    std::vector<int> stored;
+    for (int map : maps) {
+        const TMapNotes& notes = Doc.Pack().Notes[static_cast<size_t>(map)];
+        stored.push_back(notes.Solution.empty() ? -1 : notes.Par);
+    }
+    TCheckDialog dialog(this, QString::fromStdString(solver), copy, maps, stored, CheckSeconds);
+    if (maps.size() == 1)
+        dialog.OnStore = [this](int map, const TCheckResult& r) {
+            const std::string keys = r.Solution.toStdString();
+            Doc.SetMapSolution(map, keys, static_cast<int>(keys.size()));
+        };
+    connect(&dialog, &QDialog::finished, this, [this, &dialog] {
+        int solvable = 0;
+        for (const auto& r : dialog.Results()) solvable += r.Kind == TCheckResult::TKind::Solvable;
+        ShowStatus(dialog.Results().size() == 1 ? dialog.Results()[0].Text()
+                                                 : QString("%1 of %2 maps solvable")
+                                                       .arg(solvable)
+                                                       .arg(dialog.Results().size()));
+    });
+    CheckDialog = &dialog;
+    dialog.exec();
+    CheckDialog = nullptr;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -482,7 +896,6 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     // The temporary test pack lives only as long as the window.
-    const std::string temp = Folder + TestPackName;
-    if (FileExists(temp)) std::remove(temp.c_str());
+    TestDir.reset();
     event->accept();
 }

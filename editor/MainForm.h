@@ -1,7 +1,8 @@
 // TMainForm: the map editor's main window. It shows the pack document
-// (TPackDocument) and hands mouse work to the drawing tools; the file work is
-// done by the pack reader and writer, and every question to the user goes
-// through TEditorDialogs.
+// (TPackDocument) in the map view and the map list, hands mouse work to the
+// drawing tools and reports in its status bar; the file work is done by the
+// pack reader and writer, and every question to the user goes through
+// TEditorDialogs.
 #pragma once
 
 #include <QMainWindow>
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Blocks.h"
@@ -17,24 +19,37 @@
 #include "PackDocument.h"
 
 class QAction;
+class QLabel;
 class QListWidget;
+class QMenu;
 class QPushButton;
+class QScrollArea;
+class QSettings;
+class QTemporaryDir;
 class QToolBar;
 class TMainForm;
 
-// The 640 x 384 drawing area: one 32 x 32 picture per cell.
+// The map: one 32 x 32 picture per cell, drawn at the window's zoom.
 class TMapView : public QWidget {
 public:
     explicit TMapView(TMainForm* form, QWidget* parent);
+    // The cell under a point of the view; outside the map when the point is.
+    TCell CellAt(QPointF p) const;
+    double Scale() const { return Zoom; }
+    void SetScale(double scale);
+    bool ShowGrid = false;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     TMainForm* Form;
+    double Zoom = 1.0;
 };
 
 class TMainForm : public QMainWindow {
@@ -42,26 +57,44 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // Test seams: the dialogs and the folder where the game and Boxpress lie.
+    // Test seams: the dialogs, the folder where the game and Boxpress lie, and
+    // the settings file (recent packs).
     void SetDialogs(std::unique_ptr<TEditorDialogs> dialogs) { Dialogs = std::move(dialogs); }
     void SetEditorFolder(const std::string& folder);
     const std::string& EditorFolder() const { return Folder; }
+    void SetSettingsFile(const QString& fileName);
 
     TPackDocument& Document() { return Doc; }
-    const TToolState& ToolState() const { return Tools; }
     int DrawMode() const { return Mode; }
+    int SelectedBlock() const { return Block; }
     TMapView* PaintBox() const { return View; }
     QListWidget* MapListBox() const { return ListBox; }
     QToolBar* MainToolBar() const { return ToolBar; }
     QAction* BlockAction(int block) const { return BlockActions[static_cast<size_t>(block)]; }
     QAction* ModeAction(int mode) const { return ModeActions[static_cast<size_t>(mode)]; }
+    QAction* UndoAction() const { return UndoAct; }
+    QAction* RedoAction() const { return RedoAct; }
+    QAction* GridAction() const { return GridAct; }
+    // The Edit menu; its map operations come last, and further map actions
+    // (checks and the like) are appended there.
+    QMenu* EditMenu() const { return EditMenuPtr; }
     QPushButton* Button(const QString& name) const;
     const QPixmap& BlockPicture(int block) const { return Pictures[static_cast<size_t>(block)]; }
+    QString StatusMessage() const;
+    QString CellStatus() const;
+    QString MapStatus() const;
+    QString PackCaption() const;
+    // The folder of the temporary test pack; empty before the first test.
+    QString TestFolder() const;
+    // The solver's time per map, and the check running now (tests watch it).
+    int CheckSeconds = 60;
+    class TCheckDialog* CheckDialog = nullptr;
 
     // Event handlers of the window.
     void ToolButtonMouseDown(int block);
     void SetDrawMode(int mode);
     void UndoClick();
+    void RedoClick();
     void ListBoxClick(int row);
     void AddButtonClick();
     void RemoveButtonClick();
@@ -70,55 +103,104 @@ public:
     void ScrollClick(TScrollDirection direction);
     void MapPropertiesClick();
     void PackPropertiesClick();
-    void SaveClick();    // save with the success message
+    void SaveClick();
     void OpenClick();
     void SaveAsClick();
     void NewClick();
     void LockClick();
     void TestClick();
+    void CheckMapClick();
+    void CheckPackClick();
+    // Runs the solver on maps of a saved copy of the pack (Check map, Check pack).
+    void CheckMaps(const std::vector<int>& maps);
+    // Opens a pack file; a refused or failed open changes nothing. False then.
+    bool OpenFile(const std::string& fileName);
 
-    // Writes the pack to FileName (asking for a name when untitled); false when
+    // Writes the pack to its file (asking for a name when untitled); false when
     // the user cancelled or the file could not be written.
     bool SavePack(bool showMessage);
 
-    // Drawing area events, in pixels.
-    void PaintBoxMouseDown(int x, int y);
-    void PaintBoxMouseMove(int x, int y);
-    void PaintBoxMouseUp();
-    std::vector<TCell> ToolMarks() const { return Tool->Marks(Tools); }
+    // Map view events: a cell (possibly outside the map) and the buttons.
+    void ViewPress(TCell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void ViewMove(TCell cell);
+    void ViewRelease(Qt::MouseButton button);
+    void ViewHover(TCell cell);
+    std::vector<TCell> ToolMarks() const { return Tool->Marks(); }
+
+    // Zoom: steps in and out, or fitting the window (the start).
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomToFit();
+    bool FitsWindow() const { return Fit; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildToolBar(QWidget* client);
-    void BuildControls(QWidget* client);
+    void BuildToolBar();
+    void BuildSidePanel();
     void BuildMenu();
+    void BuildStatusBar();
     void LoadPictures();
-    // Brings list, caption and drawing area in line with the document.
-    void Refresh();
+    void RefreshList();
+    void RefreshMapStatus();
     void UpdateCaption();
+    void ShowStatus(const QString& text);
+    void ApplyZoom(double scale);
     // Asks about unsaved changes; false when the user cancelled.
     bool ConfirmDiscard();
-    bool StartProgram(const std::string& program, const QStringList& arguments);
+    // Warns about maps that cannot be played yet; false when the user cancelled.
+    bool ConfirmMapCheck(const std::vector<int>& maps, const char* action);
+    // The file name for a new name (asking about overwriting), and the one a
+    // save writes to (the pack's own, or a new one for an untitled pack);
+    // nothing when the user cancelled.
+    std::optional<std::string> AskSaveName();
+    std::optional<std::string> SaveTarget();
+    bool SaveTo(const std::optional<std::string>& target, bool showMessage);
+    bool WritePack(const std::string& fileName, bool lockAfter);
+    void AddRecent(const std::string& fileName);
+    void RebuildRecentMenu();
 
     TPackDocument Doc;
-    TToolState Tools;
     int Mode = 0;
+    int Block = 0;
+    Qt::MouseButton DragButton = Qt::NoButton;
     std::unique_ptr<TDrawTool> Tool;
     std::unique_ptr<TEditorDialogs> Dialogs;
+    std::unique_ptr<QSettings> Settings;
+    std::unique_ptr<QTemporaryDir> TestDir;
     std::string Folder;
     std::array<QPixmap, BlockCount> Pictures;
     bool Syncing = false;
+    bool Fit = true;
+    std::string AcceptedProblems;  // the map check warning the user last let pass
 
     QToolBar* ToolBar = nullptr;
     std::array<QAction*, BlockCount> BlockActions{};
     std::array<QAction*, 4> ModeActions{};
+    QAction* UndoAct = nullptr;
+    QAction* RedoAct = nullptr;
+    QAction* GridAct = nullptr;
+    QMenu* EditMenuPtr = nullptr;
+    QMenu* RecentMenu = nullptr;
+    QScrollArea* Scroller = nullptr;
     TMapView* View = nullptr;
     QListWidget* ListBox = nullptr;
+    QLabel* PackLabel = nullptr;
+    QLabel* CellLabel = nullptr;
+    QLabel* MapLabel = nullptr;
+    QLabel* ZoomLabel = nullptr;
+    QLabel* MessageLabel = nullptr;
 };
 
 // Names of the sibling programs and the temporary test pack.
 extern const char* const GameProgramName;     // "Pebblewick"
+extern const char* const SolverProgramName;   // "mapcheck"
 extern const char* const RepackProgramName;   // "Boxpress"
 extern const char* const TestPackName;        // "$Temp$.pw"
+
+// The pack file named on the command line (args as main() got them, the
+// program first): the first argument that is neither a switch nor a switch's
+// value; empty when there is none.
+std::string PackFileArgument(const std::vector<std::string>& args);

@@ -1,77 +1,173 @@
 #include "PackDocument.h"
 
 #include <algorithm>
-#include <utility>
 
+#include "EditCommands.h"
 #include "Toolbox.h"
 
-void TUndoStack::Push(const TMapCells& cells) {
-    if (Items.size() >= Capacity) Items.pop_front();
-    Items.push_back(cells);
+TPackDocument::TPackDocument(QObject* parent) : QObject(parent), PackData(TMapPack::NewPack()) {
+    connect(&Undo, &QUndoStack::cleanChanged, this, [this](bool clean) { emit ModifiedChanged(!clean); });
 }
 
-bool TUndoStack::Pop(TMapCells& cells) {
-    if (Items.empty()) return false;
-    cells = Items.back();
-    Items.pop_back();
-    return true;
-}
-
-TPackDocument::TPackDocument() : Pack(TMapPack::NewPack()) {}
-
-void TPackDocument::NewPack() {
-    Pack = TMapPack::NewPack();
-    Selected = 0;
-    Undo.Clear();
+void TPackDocument::Reset(TMapPack pack) {
+    PackData = std::move(pack);
+    PackData.Normalize();
+    SelectedMap = 0;
     NextNonameNumber = 1;
-    Modified = false;
+    LockedOnDisk = false;
+    Undo.clear();
+    emit MapListChanged();
+    emit SelectionChanged();
+    emit PackInfoChanged();
+    emit ModifiedChanged(false);
 }
 
-TMapCells& TPackDocument::Current() {
-    Pack.Normalize();
-    Selected = std::clamp(Selected, 0, static_cast<int>(Pack.Maps.size()) - 1);
-    return Pack.Maps[static_cast<size_t>(Selected)];
+void TPackDocument::SetFileName(const std::string& fileName) {
+    PackData.FileName = fileName;
+    emit PackInfoChanged();
 }
 
 void TPackDocument::Select(int index) {
-    if (index >= 0 && index < static_cast<int>(Pack.Maps.size())) Selected = index;
-    Undo.Clear();
+    if (index < 0 || index >= MapCount() || index == SelectedMap) return;
+    SelectedMap = index;
+    emit SelectionChanged();
 }
 
-void TPackDocument::PushUndo() { Undo.Push(Current()); }
+// ------------------------------------------------------------ editing operations
 
-bool TPackDocument::UndoLast() {
-    if (!Undo.Pop(Current())) return false;
-    Modified = true;
+void TPackDocument::PaintCells(const TMapCells& after, const QString& text, int stroke) {
+    if (after == Current()) return;
+    Undo.push(new TPaintCellsCommand(this, SelectedMap, after, text, stroke));
+}
+
+void TPackDocument::Scroll(TScrollDirection direction) {
+    static const char* const names[] = {"Scroll up", "Scroll down", "Scroll left", "Scroll right"};
+    PaintCells(Scrolled(Current(), direction), names[static_cast<int>(direction)]);
+}
+
+bool TPackDocument::AddMap() {
+    if (MapCount() >= MaxMapsInPack) return false;
+    TPackMap map;
+    map.Item = MakeMapItem("Noname" + std::to_string(NextNonameNumber), DefaultMapAuthor);
+    Undo.push(new TInsertRemoveMapCommand(this, MapCount(), std::move(map), false, "Add map"));
     return true;
 }
 
-void TPackDocument::SetCell(TCell cell, uint8_t block) {
-    if (cell.X < 0 || cell.X >= MapColumns || cell.Y < 0 || cell.Y >= MapRows) return;
-    Current().Set(cell.X, cell.Y, block);
-    Modified = true;
+TPackDocument::TRemoveResult TPackDocument::RemoveMap() {
+    if (MapCount() <= 1) return TRemoveResult::LastMap;
+    Undo.push(new TInsertRemoveMapCommand(this, SelectedMap, MapAt(PackData, SelectedMap), true, "Remove map"));
+    return TRemoveResult::Removed;
 }
 
-void TPackDocument::Fill(TCell start, uint8_t block) {
-    TMapCells& cells = Current();
-    if (start.X < 0 || start.X >= MapColumns || start.Y < 0 || start.Y >= MapRows) return;
+bool TPackDocument::MoveUp() {
+    if (SelectedMap <= 0) return false;
+    Undo.push(new TMoveMapCommand(this, SelectedMap, SelectedMap - 1));
+    return true;
+}
+
+bool TPackDocument::MoveDown() {
+    if (SelectedMap + 1 >= MapCount()) return false;
+    Undo.push(new TMoveMapCommand(this, SelectedMap, SelectedMap + 1));
+    return true;
+}
+
+void TPackDocument::SetMapProperties(const std::string& name, const std::string& author, const std::string& hint) {
+    struct TInfo {
+        std::string Item;
+        TMapNotes Notes;
+        bool operator==(const TInfo&) const = default;
+    };
+    const int map = SelectedMap;
+    TInfo old{PackData.MapList[static_cast<size_t>(map)], PackData.Notes[static_cast<size_t>(map)]};
+    TInfo now{MakeMapItem(TrimSpaces(LineSafeText(name)), TrimSpaces(LineSafeText(author))), old.Notes};
+    now.Notes.Hint = TrimSpaces(LineSafeText(hint)).substr(0, MaxHintLength);
+    if (now == old) return;
+    Undo.push(new TChangeValueCommand<TInfo>("Map properties", old, now,
+                                             [this, map](const TInfo& v) { SetMapInfo(map, v.Item, v.Notes); }));
+}
+
+void TPackDocument::SetMapSolution(int map, const std::string& solution, int par) {
+    if (map < 0 || map >= static_cast<int>(PackData.Notes.size())) return;
+    const std::string item = PackData.MapList[static_cast<size_t>(map)];
+    const TMapNotes old = PackData.Notes[static_cast<size_t>(map)];
+    TMapNotes now = old;
+    now.Solution = solution;
+    now.Par = par;
+    if (now.Solution == old.Solution && now.Par == old.Par) return;
+    Undo.push(new TChangeValueCommand<TMapNotes>("Store solution", old, now,
+                                                 [this, map, item](const TMapNotes& v) { SetMapInfo(map, item, v); }));
+}
+
+void TPackDocument::SetPackProperties(const std::string& name, const std::string& author) {
+    using TInfo = std::pair<std::string, std::string>;
+    const TInfo old{PackData.PackName, PackData.PackAuthor};
+    const TInfo now{TrimSpaces(LineSafeText(name)), TrimSpaces(LineSafeText(author))};
+    if (now == old) return;
+    Undo.push(new TChangeValueCommand<TInfo>("Pack properties", old, now,
+                                             [this](const TInfo& v) { SetPackInfo(v.first, v.second); }));
+}
+
+// ------------------------------------------------------------------ raw changes
+
+void TPackDocument::SetCellsOf(int map, const TMapCells& cells) {
+    PackData.Maps[static_cast<size_t>(map)] = cells;
+    const bool other = map != SelectedMap;
+    SelectedMap = map;
+    if (other) emit SelectionChanged();
+    emit CellsChanged();
+}
+
+void TPackDocument::InsertMapAt(int index, TPackMap map) {
+    InsertMap(PackData, index, std::move(map));
+    emit MapListChanged();
+}
+
+TPackMap TPackDocument::TakeMapAt(int index) {
+    TPackMap map = TakeMap(PackData, index);
+    SelectedMap = std::clamp(SelectedMap, 0, MapCount() - 1);
+    emit MapListChanged();
+    return map;
+}
+
+void TPackDocument::MoveMap(int from, int to) {
+    ::MoveMap(PackData, from, to);
+    emit MapListChanged();
+}
+
+void TPackDocument::SetMapInfo(int map, const std::string& item, const TMapNotes& notes) {
+    PackData.MapList[static_cast<size_t>(map)] = item;
+    PackData.Notes[static_cast<size_t>(map)] = notes;
+    emit MapListChanged();
+    Select(map);
+}
+
+void TPackDocument::SetPackInfo(const std::string& name, const std::string& author) {
+    PackData.PackName = name;
+    PackData.PackAuthor = author;
+    emit PackInfoChanged();
+}
+
+// ----------------------------------------------------------------------- helpers
+
+TMapCells TPackDocument::Filled(const TMapCells& source, TCell start, uint8_t block) {
+    TMapCells cells = source;
+    if (!start.Inside()) return cells;
     const uint8_t old = cells.Get(start.X, start.Y);
-    if (old == block) return;
+    if (old == block) return cells;
     // Depth-first with an explicit stack, neighbours in the order left, up,
     // right, down (pushed in reverse so that left is taken first).
     std::vector<TCell> todo{start};
     while (!todo.empty()) {
         const TCell c = todo.back();
         todo.pop_back();
-        if (c.X < 0 || c.X >= MapColumns || c.Y < 0 || c.Y >= MapRows) continue;
-        if (cells.Get(c.X, c.Y) != old) continue;
+        if (!c.Inside() || cells.Get(c.X, c.Y) != old) continue;
         cells.Set(c.X, c.Y, block);
         todo.push_back({c.X, c.Y + 1});
         todo.push_back({c.X + 1, c.Y});
         todo.push_back({c.X, c.Y - 1});
         todo.push_back({c.X - 1, c.Y});
     }
-    Modified = true;
+    return cells;
 }
 
 std::vector<TCell> TPackDocument::RectCells(TCell a, TCell b, bool filled) {
@@ -84,9 +180,8 @@ std::vector<TCell> TPackDocument::RectCells(TCell a, TCell b, bool filled) {
     return out;
 }
 
-void TPackDocument::Scroll(TScrollDirection direction) {
-    const TMapCells old = Current();
-    TMapCells& cells = Current();
+TMapCells TPackDocument::Scrolled(const TMapCells& old, TScrollDirection direction) {
+    TMapCells cells;
     for (int x = 0; x < MapColumns; ++x)
         for (int y = 0; y < MapRows; ++y) {
             int sx = x, sy = y;  // the cell that moves into (x, y)
@@ -98,68 +193,5 @@ void TPackDocument::Scroll(TScrollDirection direction) {
             }
             cells.Set(x, y, old.Get(sx, sy));
         }
-    Modified = true;
-}
-
-bool TPackDocument::AddMap() {
-    if (Pack.Maps.size() >= static_cast<size_t>(MaxMapsInPack)) return false;
-    Pack.Maps.emplace_back();
-    Pack.MapList.push_back(MakeMapItem("Noname" + std::to_string(NextNonameNumber), DefaultMapAuthor));
-    ++NextNonameNumber;
-    Modified = true;
-    return true;
-}
-
-TPackDocument::TRemoveResult TPackDocument::RemoveMap() {
-    if (Selected < 0 || Selected >= static_cast<int>(Pack.Maps.size())) return TRemoveResult::NothingSelected;
-    if (Pack.Maps.size() == 1) return TRemoveResult::LastMap;
-    Pack.Maps.erase(Pack.Maps.begin() + Selected);
-    Pack.MapList.erase(Pack.MapList.begin() + Selected);
-    if (Selected >= static_cast<int>(Pack.Maps.size())) Selected = static_cast<int>(Pack.Maps.size()) - 1;
-    // The snapshots were of the removed map; keeping them would let undo write
-    // them into another one.
-    Undo.Clear();
-    Modified = true;
-    return TRemoveResult::Removed;
-}
-
-bool TPackDocument::MoveUp() {
-    if (Selected <= 0 || Selected >= static_cast<int>(Pack.Maps.size())) return false;
-    std::swap(Pack.Maps[Selected], Pack.Maps[Selected - 1]);
-    std::swap(Pack.MapList[Selected], Pack.MapList[Selected - 1]);
-    --Selected;
-    Modified = true;
-    return true;
-}
-
-bool TPackDocument::MoveDown() {
-    if (Selected < 0 || Selected + 1 >= static_cast<int>(Pack.Maps.size())) return false;
-    std::swap(Pack.Maps[Selected], Pack.Maps[Selected + 1]);
-    std::swap(Pack.MapList[Selected], Pack.MapList[Selected + 1]);
-    ++Selected;
-    Modified = true;
-    return true;
-}
-
-void TPackDocument::SetMapProperties(const std::string& name, const std::string& author) {
-    Current();
-    Pack.MapList[static_cast<size_t>(Selected)] =
-        MakeMapItem(TrimSpaces(LineSafeText(name)), TrimSpaces(LineSafeText(author)));
-    Modified = true;
-}
-
-void TPackDocument::SetPackProperties(const std::string& name, const std::string& author) {
-    Pack.PackName = TrimSpaces(LineSafeText(name));
-    Pack.PackAuthor = TrimSpaces(LineSafeText(author));
-    Modified = true;
-}
-
-void TPackDocument::AfterOpen(bool success) {
-    Pack.Normalize();
-    Selected = 0;
-    // The snapshots belong to a map of the previous pack.
-    Undo.Clear();
-    // A failed read leaves a mix of the old pack and the new file's maps under
-    // the new file's name: that content is not what the file holds.
-    Modified = !success;
+    return cells;
 }

@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         TMainForm form;
         form.show();
+        // "mapeditor FILE.pw" opens that pack.
+        const std::string file = PackFileArgument(Parameters->Items());
+        if (!file.empty()) form.OpenFile(file);
         result = app.exec();
     }
 

@@ -8,6 +8,7 @@
 #include "Stream.h"
 #include "Toolbox.h"
 #include "VEV4HighLevel.h"
+#include "VEV4MidLevel.h"
 
 namespace {
 const char* const LoadSource = "PWMapsUnit, TMaps.Load";
@@ -38,6 +39,32 @@ std::vector<std::string> ReadNotesEntries(size_t count) {
     return notes;
 }
 
+void ReadPackInfoLines(TStream& info, std::string& name, std::string& author) {
+    ReadLine(info);
+    name = ReadLine(info);
+    author = ReadLine(info);
+}
+
+bool ReadPackInfo(const std::string& fileName, std::string& name, std::string& author) {
+    name.clear();
+    author.clear();
+    try {
+        TMAD4MidLevel pack(TMAD4Flavour::Game);
+        pack.Mount(fileName, true);
+        if (!pack.Mounted) return false;
+        auto info = pack.Open("info");
+        if (info) ReadPackInfoLines(*info, name, author);
+        pack.Unmount();
+        if (info) return true;
+        Log->Warning("Map pack without info entry! (" + fileName + ")", "PWMapsUnit, ReadPackInfo");
+    } catch (const std::exception& e) {
+        Log->Warning("Map pack info is unreadable! (" + fileName + ") " + e.what(), "PWMapsUnit, ReadPackInfo");
+        name.clear();
+        author.clear();
+    }
+    return false;
+}
+
 bool ReadPackMaps(const std::string& fileName, TPackMaps& pack, const std::function<void()>& whileMounted) {
     if (!FileExists(fileName)) {
         Log->Error("Can't open map file! (" + fileName + ")", LoadSource);
@@ -62,9 +89,7 @@ bool ReadPackMaps(const std::string& fileName, TPackMaps& pack, const std::funct
     bool ok = true;
     try {
         if (auto info = Volumes->Open("info")) {
-            ReadLine(*info);
-            pack.PackName = ReadLine(*info);
-            pack.PackAuthor = ReadLine(*info);
+            ReadPackInfoLines(*info, pack.PackName, pack.PackAuthor);
         } else {
             Log->Error("Map pack without info entry! (" + fileName + ")", LoadSource);
             ok = false;

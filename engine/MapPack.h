@@ -13,6 +13,8 @@
 #include "MapState.h"
 #include "TileMap.h"
 
+class TStream;
+
 // The maps of a pack file as read: "info" gives name and author, the maps
 // are the entries 001.mpp, 002.mpp, ... up to the first missing number or the
 // first map that is not 20 x 13 cells. whileMounted runs while the pack is
@@ -23,6 +25,13 @@ struct TPackMaps {
     std::vector<std::unique_ptr<TXMap>> Maps;
 };
 bool ReadPackMaps(const std::string& fileName, TPackMaps& pack, const std::function<void()>& whileMounted);
+
+// The pack's name and author from the lines of an "info" entry (the first
+// line is skipped).
+void ReadPackInfoLines(TStream& info, std::string& name, std::string& author);
+// Reads the name and author of a pack file without loading its maps; false
+// (and both empty) when the file is not a map pack with an "info" entry.
+bool ReadPackInfo(const std::string& fileName, std::string& name, std::string& author);
 
 // The entry name of map index (0-based) and of its notes: "001.mpp", "001.txt".
 std::string MapEntryOf(int index);

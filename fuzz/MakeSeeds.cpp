@@ -503,6 +503,7 @@ void EditorSeeds() {
     const TBytes image = BuildPackImage(pack);
     Seed("fuzz_editorpack", "vev4", image);
     Seed("fuzz_vev4", "pack", image);
+    Seed("fuzz_packinfo", "pack", image);
     Seed("fuzz_editorpack", "old",
          BuildOldPack({{"info", "Old pack\r\nTester\r\n001\r\n"},
                        {"001.mpp", "MAPX\r\nWI20\r\nHE12\r\nMNOld\r\nMP 0020 0024\r\nXX\r\n"}}));

@@ -1,14 +1,19 @@
 #include "PWGame.h"
 
+
 #include <SDL/SDL.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "EditBox.h"
+#include "Fonts.h"
 #include "FontCollection.h"
 #include "ListBox.h"
 #include "Logger.h"
+#include "MapPack.h"
+#include "PWHelp.h"
 #include "PWMaps.h"
 #include "PWFolders.h"
 #include "PWOutro.h"
@@ -38,6 +43,44 @@ void SetupSharedLines(TListBox& box) {
     box.Setup("KeyUp=Up|KeyDown=Down|KeySelect=Return|KeyEscape=Escape");
 }
 
+// The level pack list: the file name on the left, the pack's name and author
+// in the small font on the right of each row.
+class TPackListBox : public TListBox {
+public:
+    std::vector<TLevelPackEntry> Entries;  // one per item
+
+    void Draw() override {
+        if (Dirty) Apply();
+        const TListBoxColor& bg = Colors[Background];
+        FillBox(Left, Top, Right, Bottom, Byte(bg.R), Byte(bg.G), Byte(bg.B));
+        TFont* small = FontCollection ? FontCollection->FontByName("Anti") : nullptr;
+        const int32_t count = static_cast<int32_t>(Entries.size());
+        for (int32_t r = 0; r < VisibleRows && TopItem + r < count; ++r) {
+            const int32_t i = TopItem + r, y = Top + r * RowHeight;
+            if (i < 0) continue;
+            if (i == ItemIndex) FillRow(Left, y, Right, CursorColor());
+            const TLevelPackEntry& e = Entries[static_cast<size_t>(i)];
+            const std::string file = std::string(1, '\0') + e.File;
+            if (FontCollection) FontCollection->OutText(file, Left + 12, y + TextOffset + 6, ALIGN_LEFT);
+            if (!small) continue;
+            // What is left of the row beside the file name, in small letters.
+            const int fileWidth = FontCollection ? FontCollection->TextWidth(file) : 0;
+            const int room = (Right - 12) - (Left + 12 + fileWidth + 16);
+            const size_t chars = room > 0 ? static_cast<size_t>(room / 8) : 0;
+            const std::string name = e.Name.empty() ? "(no pack information)" : e.Name;
+            small->OutText(Fit(name, chars), Right - 12, y + 4, ALIGN_RIGHT);
+            if (!e.Author.empty()) small->OutText(Fit("by " + e.Author, chars), Right - 12, y + 21, ALIGN_RIGHT);
+        }
+    }
+
+private:
+    static uint8_t Byte(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+    static std::string Fit(const std::string& text, size_t chars) {
+        if (text.size() <= chars) return text;
+        return chars > 3 ? text.substr(0, chars - 3) + "..." : std::string();
+    }
+};
+
 // One frame of a selection screen: draw, show, pump, keys, F12.
 void ListFrame(TListBox& box) {
     box.Draw();
@@ -59,6 +102,19 @@ void StopMenuMusic() {
     if (list && list->Count() > 0) StopSong((*list)[0]);
 }
 
+std::string ErasePlayerTitle(const std::string& name) { return "Really erase player " + TrimSpaces(name) + "?"; }
+
+std::string PlayerExistsText(const std::string& name) { return "The name " + name + " is taken."; }
+
+bool PlayerNameTaken(const std::string& name) {
+    const int count = PlayerReg ? PlayerReg->PlayerCount() : 0;
+    for (int i = 0; i < count; i++) {
+        std::string other;
+        if (PlayerReg->GetPlayerName(i, other) && SameText(TrimSpaces(other), name)) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> LevelPackFiles(const std::string& folder) {
     std::vector<std::string> files;
     std::error_code ec;
@@ -72,6 +128,48 @@ std::vector<std::string> LevelPackFiles(const std::string& folder) {
               [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
     return files;
 }
+
+const char* const MainPackFile = "Main.pw";
+
+namespace {
+
+std::vector<TLevelPackEntry> PackEntries(const std::vector<std::string>& files, bool mainFirst,
+                                         const std::function<std::string(const std::string&)>& pathOf) {
+    std::vector<TLevelPackEntry> entries;
+    for (const std::string& file : files) {
+        TLevelPackEntry e;
+        e.File = file;
+        ReadPackInfo(pathOf(file), e.Name, e.Author);
+        e.Name = TrimSpaces(e.Name);
+        e.Author = TrimSpaces(e.Author);
+        entries.push_back(e);
+    }
+    if (mainFirst)
+        std::stable_partition(entries.begin(), entries.end(),
+                              [](const TLevelPackEntry& e) { return SameText(e.File, MainPackFile); });
+    return entries;
+}
+
+}  // namespace
+
+std::vector<TLevelPackEntry> LevelPackEntries(const std::string& folder, bool mainFirst) {
+    return PackEntries(LevelPackFiles(folder), mainFirst,
+                       [&folder](const std::string& file) { return (std::filesystem::path(folder) / file).string(); });
+}
+
+std::vector<TLevelPackEntry> LevelPackEntries(const std::vector<std::string>& files, bool mainFirst) {
+    return PackEntries(files, mainFirst, LevelPackPath);
+}
+
+bool HasProgress(const std::string& player) {
+    if (!PlayerReg) return false;
+    const int32_t id = PlayerReg->GetPlayerID(player);
+    for (const auto& data : PlayerReg->Datas)
+        if (data->PlayerID == id) return true;
+    return false;
+}
+
+std::string NoPacksText(const std::string& folder) { return "No map packs (*.pw) in " + folder; }
 
 TGame::TGame() = default;
 
@@ -167,20 +265,14 @@ std::string TGame::ChooseLevelPack() {
 }
 
 void TGame::ShowPackError(const std::string& packFile) {
-    ClearKeyStates();
+    TakeScreenKeys();
     FillBox(0, 0, 639, 479, 0, 0, 0);
     Title("This level pack cannot be played:", 4, 180);
     Title(packFile, 1, 220);
     Title("It is damaged or holds no maps.", 7, 260);
     Title("Press Return", 3, 330);
     for (;;) {
-        Flip();
-        PumpEvents();
-        ScreenFrameDone();
-        if (Held(SDLK_F12)) {
-            ShowOptionsScreen();
-            ClearKeyStates();
-        }
+        ScreenFrame();
         if (Held(SDLK_RETURN) || Held(SDLK_SPACE) || Held(SDLK_ESCAPE)) break;
     }
     ClearKeyStates();
@@ -208,7 +300,7 @@ void TGame::PlayTestMap(const std::string& packFile, int32_t mapIndex, const std
 
 std::string TGame::SelectPlayer() {
     for (;;) {
-        ClearKeyStates();
+        TakeScreenKeys();
         FillBox(0, 0, 639, 479, 0, 0, 0);
         Title("Select player", 1, 30);
         TListBox box;
@@ -225,8 +317,13 @@ std::string TGame::SelectPlayer() {
         }
         box.Items.push_back(NewPlayerItem);
         const int last = static_cast<int>(box.Items.size()) - 1;
-        while (!Held(SDLK_ESCAPE) && !Held(SDLK_RETURN) && !Held(SDLK_DELETE)) ListFrame(box);
+        DrawHelpHint(320, 456, ALIGN_CENTER);
+        while (!Held(SDLK_ESCAPE) && !Held(SDLK_RETURN) && !Held(SDLK_DELETE) && !HelpKeyHeld()) ListFrame(box);
         const int index = box.ItemIndex;
+        if (HelpKeyHeld()) {
+            ShowHowToPlay();
+            continue;
+        }
         if (Held(SDLK_ESCAPE)) return "";
         if (Held(SDLK_DELETE)) {
             if (index >= 0 && index < last) ErasePlayer(names[static_cast<size_t>(index)]);
@@ -238,56 +335,84 @@ std::string TGame::SelectPlayer() {
 }
 
 void TGame::NewPlayer() {
-    FillBox(0, 0, 639, 479, 0, 0, 0);
-    Title("Enter new player name", 2, 200);
-    TEditBox edit;
-    edit.Setup("X=0|Y=240|Width=640|Height=30|AlignX=Left|AlignY=Top");
-    edit.Setup("Font=0|TextAlign=Center|TextOffsetY=0|TextCase=Normal");
-    edit.Setup("MaxLength=16|Background=000000|Transparent=0");
-    edit.Setup("CursorChar=.|CursorBlinkRate=30");
-    edit.Active = true;
-    ClearKeyStates();
-    ClearKeyBuffer();
-    while (!edit.Done) {
-        edit.Draw();
-        Flip();
-        PumpEvents();
-        ScreenFrameDone();
-        edit.ProcessKeys();
-        if (Held(SDLK_F12)) {
-            ShowOptionsScreen();
-            ClearKeyStates();
-            ClearKeyBuffer();
+    std::string refused;  // the name typed last, when a player of that name exists
+    for (;;) {
+        FillBox(0, 0, 639, 479, 0, 0, 0);
+        Title("Enter new player name", 2, 200);
+        if (!refused.empty()) {
+            Title(PlayerExistsText(refused), 4, 290);
+            Title("Type another name.", 7, 330);
         }
+        TEditBox edit;
+        edit.Setup("X=0|Y=240|Width=640|Height=30|AlignX=Left|AlignY=Top");
+        edit.Setup("Font=0|TextAlign=Center|TextOffsetY=0|TextCase=Normal");
+        edit.Setup("MaxLength=16|Background=000000|Transparent=0");
+        edit.Setup("CursorChar=.|CursorBlinkRate=30");
+        edit.Active = true;
+        TakeScreenKeys();
+        ClearKeyBuffer();
+        while (!edit.Done) {
+            edit.Draw();
+            Flip();
+            PumpEvents();
+            ScreenFrameDone();
+            edit.ProcessKeys();
+            if (Held(SDLK_F12)) {
+                ShowOptionsScreen();
+                ClearKeyStates();
+                ClearKeyBuffer();
+            }
+        }
+        if (Held(SDLK_ESCAPE)) return;
+        // Blanks around a name would keep the player from being found again.
+        const std::string name = TrimSpaces(edit.Text);
+        if (name.empty() || !PlayerReg) return;
+        if (!PlayerNameTaken(name)) {
+            PlayerReg->AddPlayer(name);
+            return;
+        }
+        Log->Status("Player name taken: " + name, "PWGameUnit, TGame.NewPlayer");
+        refused = name;
     }
-    if (Held(SDLK_ESCAPE)) return;
-    // Blanks around a name would keep the player from being found again.
-    const std::string name = TrimSpaces(edit.Text);
-    if (!name.empty() && PlayerReg) PlayerReg->AddPlayer(name);
 }
 
 void TGame::ErasePlayer(const std::string& name) {
     FillBox(0, 0, 639, 479, 0, 0, 0);
-    Title("Really erase player?", 4, 180);
+    Title(ErasePlayerTitle(name), 4, 180);
     TListBox box;
     box.Setup("X=60|Y=220|Width=520|Height=80|AlignX=Left|AlignY=Top");
     SetupSharedLines(box);
     box.Items = {"No, just kidding.", "Yes, blow it away!"};
-    ClearKeyStates();
+    TakeScreenKeys();
     while (!Held(SDLK_ESCAPE) && !Held(SDLK_RETURN)) ListFrame(box);
     if (Held(SDLK_RETURN) && box.ItemIndex == 1 && PlayerReg) PlayerReg->DeletePlayer(name);
 }
 
 std::string TGame::SelectLevelPack() {
-    ClearKeyStates();
+    TakeScreenKeys();
     FillBox(0, 0, 639, 479, 0, 0, 0);
     Title("Select level pack", 1, 30);
-    TListBox box;
+    TPackListBox box;
     box.Setup("X=60|Y=90|Width=520|Height=360|AlignX=Left|AlignY=Top");
     SetupSharedLines(box);
-    box.Items = LevelPackList();
+    // A newcomer starts with the shipped main pack.
+    box.Entries = LevelPackEntries(LevelPackList(), !HasProgress(Player));
+    for (const TLevelPackEntry& e : box.Entries) box.Items.push_back(e.File);
+    if (box.Items.empty()) {
+        std::error_code ec;
+        const std::string folder = std::filesystem::current_path(ec).string();
+        const std::string text = NoPacksText(ec ? std::string(".") : folder);
+        Log->Warning(text, "PWGameUnit, TGame.SelectLevelPack");
+        // A long folder name is printed in the small font.
+        TFont* small = FontCollection ? FontCollection->FontByName("Anti") : nullptr;
+        if (FontCollection && FontCollection->TextWidth(std::string(1, '\x04') + text) > 620 && small)
+            small->OutText(text, 320, 240, ALIGN_CENTER);
+        else
+            Title(text, 4, 240);
+    }
     for (;;) {
-        ListFrame(box);
+        if (box.Items.empty()) ScreenFrame();
+        else ListFrame(box);
         if (Held(SDLK_ESCAPE)) return "";
         // Return on an empty list has nothing to choose: it is ignored.
         if (Held(SDLK_RETURN)) {

@@ -53,8 +53,35 @@ private:
     void FreeMaps();
 };
 
+// The erase confirmation's title: "Really erase player NAME?".
+std::string ErasePlayerTitle(const std::string& name);
+// What the name entry says when a player of the typed name exists.
+std::string PlayerExistsText(const std::string& name);
+// Whether the registry has a player of that name (blanks around the stored
+// names and letter case ignored).
+bool PlayerNameTaken(const std::string& name);
+
 // The "*.pw" files of a folder (no directories), sorted by name ignoring case.
 std::vector<std::string> LevelPackFiles(const std::string& folder);
+
+// The shipped main pack, listed first for a player without any progress.
+extern const char* const MainPackFile;  // "Main.pw"
+
+// A level pack as the pack list shows it.
+struct TLevelPackEntry {
+    std::string File;    // relative to the folder listed
+    std::string Name;    // from the pack's info; empty when unreadable
+    std::string Author;
+};
+// The "*.pw" files of a folder with their names and authors, sorted like
+// LevelPackFiles; with mainFirst, MainPackFile (any letter case) leads.
+std::vector<TLevelPackEntry> LevelPackEntries(const std::string& folder, bool mainFirst);
+// The same for pack files as LevelPackList gives them, each read where it lies.
+std::vector<TLevelPackEntry> LevelPackEntries(const std::vector<std::string>& files, bool mainFirst);
+// Whether the registry holds progress of the player in any pack.
+bool HasProgress(const std::string& player);
+// What the pack list says when the folder holds no pack.
+std::string NoPacksText(const std::string& folder);  // "No map packs (*.pw) in FOLDER"
 
 // The menu music: the first song of the play list "List".
 void PlayMenuMusic();

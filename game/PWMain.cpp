@@ -15,6 +15,7 @@
 #include "PWControls.h"
 #include "PWFolders.h"
 #include "PWGame.h"
+#include "PWHelp.h"
 #include "PWKeyScript.h"
 #include "PWOptions.h"
 #include "PWScreens.h"
@@ -168,18 +169,31 @@ void TMain::ParseCommandLine() {
     RecordFile = c.RecordFile;
 }
 
-void TMain::PressSpace() {
-    FillRectangle(0, 436, 640, 28, 0, 0, 0);
+void PressSpaceWait(TSplashScreen* splash) {
+    // The prompt's row, and under it the help hint.
+    auto drawPromptRow = [] {
+        FillRectangle(0, 436, 640, 44, 0, 0, 0);
+        DrawHelpHint(320, 464, ALIGN_CENTER);
+    };
+    drawPromptRow();
     int c = 0;
     do {
         if (FontCollection) FontCollection->OutText(std::string(1, PressSpaceFont(c)) + "Press Space!", 320, 436, 1);
+        // Flip paces the frame: no other wait here.
         Flip();
         if (++c == 128) c = 0;
-        if (FramePacing) SDL_Delay(FrameTimeLeft());
         PumpEvents();
         ScreenFrameDone();
+        if (HelpKeyHeld()) {
+            ShowHowToPlay();
+            if (splash) splash->Show();
+            else ClearScreen(0, 0, 0);
+            drawPromptRow();
+        }
     } while (!KeyStates[SDLK_SPACE]);
 }
+
+void TMain::PressSpace() { PressSpaceWait(Splash.get()); }
 
 void TMain::Run() {
     if (Config) {

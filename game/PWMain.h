@@ -22,6 +22,11 @@ std::string CaptionText(const std::string& version, const std::string& build, co
 // of its colour cycle: font 7, briefly font 4 twice near the end.
 char PressSpaceFont(int frame);
 
+// The title's "Press Space!" wait, below the title picture (null: a black
+// screen): the blinking prompt and the help hint until Space is held. H
+// shows the "How to play" page and then the title again.
+void PressSpaceWait(TSplashScreen* splash);
+
 // What the command line asks for.
 struct TCommandLine {
     std::string TestPackFile;  // empty unless a test map was asked for

@@ -58,6 +58,8 @@ void TOptions::Show() {
     Menu->Finished = false;
     ShowControls(*Menu);
     Menu->SelectItem("B");
+    const float musicBefore = Config ? Config->MusicVolume : 0.0f;
+    const float soundBefore = Config ? Config->SoundVolume : 0.0f;
 
     // The screen as it was, at half brightness behind the menu.
     auto backdrop = std::make_unique<TImage>(640, 480);
@@ -114,4 +116,6 @@ void TOptions::Show() {
     DrawImage(0, 0, backdrop.get());
     StoreControls();
     SaveSettings();
+    // Kept at once, so that a crash or a killed window later loses nothing.
+    if (Config && (Config->MusicVolume != musicBefore || Config->SoundVolume != soundBefore)) Config->Save();
 }

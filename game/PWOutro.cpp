@@ -193,7 +193,7 @@ void TOutro::FamilyExit() {
 
 void TOutro::ClosingMessage() {
     ClearScreen(0, 0, 0);
-    ClearKeyStates();
+    TakeScreenKeys();
     if (FontCollection) {
         static const char fonts[] = {1, 4, 0, 5, 2, 3, 6, 1, 4, 0, 5, 2, 3, 6, 1, 4};
         const std::string word = "Congratulations!";
@@ -254,7 +254,9 @@ void TOutro::Play() {
 
     Step = ClosingStep;
     ClosingMessage();
+    // A frame at a time like every other screen: Flip paces it.
     do {
+        Flip();
         PumpEvents();
         ScreenFrameDone();
     } while (!SpaceHeld());

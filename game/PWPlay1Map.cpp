@@ -12,6 +12,7 @@
 #include "PWScreens.h"
 #include "Playlist.h"
 #include "Replay.h"
+#include "Toolbox.h"
 #include "QV_SDL.h"
 
 namespace {
@@ -241,7 +242,7 @@ void TPlay1Map::SaveRun() {
     replay.Map = MapIndex + 1;
     replay.Player = Player;
     replay.Ticks = static_cast<int>(Run.size());
-    replay.Date = NowText();
+    replay.Date = DateTimeNow();
     replay.HasHash = true;
     replay.Hash = Maps->State.Hash();
     replay.HasSeed = true;
@@ -262,7 +263,7 @@ void TPlay1Map::SaveRun() {
 }
 
 void TPlay1Map::ShowCompleted() {
-    ClearKeyStates();
+    TakeScreenKeys();
     bool taken[MAP_COLUMNS][MAP_ROWS] = {};
     int remaining = MAP_COLUMNS * MAP_ROWS;
     int countdown = 340;

@@ -1,15 +1,19 @@
 #include "PWScreens.h"
 
+#include <SDL/SDL.h>
+
+#include <memory>
+
 #include "BlockImages.h"
 #include "FontCollection.h"
 #include "Logger.h"
 #include "Replay.h"
 #include "Stream.h"
-
-#include <ctime>
+#include "Image.h"
 #include "MusicCollection.h"
 #include "PWMaps.h"
 #include "Playlist.h"
+#include "QV_SDL.h"
 
 TMaps* GameMaps = nullptr;
 std::function<void()> OptionsScreenHook;
@@ -21,6 +25,51 @@ void ShowOptionsScreen() {
 
 void ScreenFrameDone() {
     if (ScreenFrameHook) ScreenFrameHook();
+}
+
+void ScreenFrame() {
+    Flip();
+    PumpEvents();
+    ScreenFrameDone();
+    if (KeyStates[SDLK_F12]) {
+        ShowOptionsScreen();
+        ClearKeyStates();
+    }
+}
+
+const char* const LeaveGameQuestion = "Leave the game? (Return = yes, Escape = no)";
+
+void TakeScreenKeys() {
+    PumpEvents();
+    ClearKeyStates();
+}
+
+bool AskYesNo(const std::string& question) {
+    auto saved = std::make_unique<TImage>(640, 480);
+    GrabScreen(0, 0, saved.get());
+    TakeScreenKeys();
+    // A box across the middle of the screen, framed like the options menu.
+    FillBox(20, 200, 619, 271, 0, 0, 0);
+    FrameRectangle(20, 200, 600, 72, 112, 112, 112);
+    // The question on the first line, the answer keys in brackets under it.
+    const size_t bracket = question.find(" (");
+    if (FontCollection) {
+        FontCollection->OutText(std::string(1, '\x05') + question.substr(0, bracket), 320, 206, 1);
+        if (bracket != std::string::npos)
+            FontCollection->OutText(std::string(1, '\x03') + question.substr(bracket + 1), 320, 238, 1);
+    }
+    bool answer = false;
+    for (;;) {
+        ScreenFrame();
+        if (KeyHeldOrTapped(SDLK_RETURN)) {
+            answer = true;
+            break;
+        }
+        if (KeyHeldOrTapped(SDLK_ESCAPE)) break;
+    }
+    ClearKeyStates();
+    DrawImage(0, 0, saved.get());
+    return answer;
 }
 
 TImage* BlockPicture(TMaps& maps, const std::string& name) {
@@ -96,11 +145,3 @@ int BestRunTicks(const std::string& replayFile) {
     return replay.Keys.empty() ? -1 : static_cast<int>(replay.Keys.size());
 }
 
-std::string NowText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}

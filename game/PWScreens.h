@@ -25,6 +25,22 @@ void ShowOptionsScreen();
 extern std::function<void()> ScreenFrameHook;
 void ScreenFrameDone();
 
+// One frame of a screen without a widget: show it, pump the events, run the
+// frame hook, and open the options screen on F12.
+void ScreenFrame();
+
+// The start of a screen: the key events already on their way belong to the
+// screen before (the key that ended it, or one pressed just as it ended), so
+// they are taken in and the key table is cleared. A key still held after this
+// acts only once it is released and pressed again.
+void TakeScreenKeys();
+
+// Asks a question in a box over the current screen: true for Return, false
+// for Escape. The screen is restored when the box goes.
+bool AskYesNo(const std::string& question);
+// The question asked before Escape on the map selection ends the game.
+extern const char* const LeaveGameQuestion;  // "Leave the game? (Return = yes, Escape = no)"
+
 // The block picture of that name from the pack's block images (the pack's
 // own source when it has one, else the global block images); null when
 // missing.
@@ -55,5 +71,3 @@ std::string TicksAsSeconds(int ticks);
 // The ticks of the run kept in a replay file; -1 when there is none, or when
 // it cannot be read (logged).
 int BestRunTicks(const std::string& replayFile);
-// The local date and time as the replays keep it: "2026-12-15 09:12:44".
-std::string NowText();

@@ -3,7 +3,10 @@
 #include <SDL/SDL.h>
 
 #include "FontCollection.h"
+#include "Image.h"
+#include "ImageCollection.h"
 #include "ListBox.h"
+#include "PWHelp.h"
 #include "Logger.h"
 #include "PWMaps.h"
 #include "PWPlay1Map.h"
@@ -37,6 +40,8 @@ TSelectMap::TSelectMap(const std::string& packFile, const std::string& player, T
     }
     List->Items.push_back(FontSwitch(MARK_LOCKED) + "Congratulations");
     Authors.push_back(SelectMapCreditLine);
+    Marks = std::make_unique<TImageCollection>();
+    Marks->Load("controls.ini", "MapMarks");
 }
 
 TSelectMap::~TSelectMap() = default;
@@ -58,6 +63,23 @@ void TSelectMap::DrawHeader() {
         FontCollection->OutText(FontSwitch(0) + r.Label, 80, r.Y, ALIGN_RIGHT);
         FontCollection->OutText(FontSwitch(1) + r.Value, 88, r.Y, ALIGN_LEFT);
         if (r.Hint) FontCollection->OutText(FontSwitch(3) + r.Hint, 632, r.Y, ALIGN_RIGHT);
+    }
+    DrawHelpHint(632, 16, ALIGN_RIGHT);
+}
+
+void TSelectMap::DrawMarks() {
+    const int32_t count = static_cast<int32_t>(List->Items.size());
+    for (int32_t r = 0; r < List->VisibleRows && List->TopItem + r < count; r++) {
+        const int32_t i = List->TopItem + r;
+        if (i < 0) continue;
+        const std::string& item = List->Items[static_cast<size_t>(i)];
+        const char mark = item.empty() ? MARK_LOCKED : item[0];
+        const char* name = mark == MARK_COMPLETED ? "Completed" : mark == MARK_OPEN ? "Open" : "Locked";
+        TImage* picture = Marks && Marks->IndexOf(name) >= 0 ? Marks->FindImage(name) : nullptr;
+        if (!picture) continue;
+        // Left in the row, centred on it.
+        const int y = List->Top + r * List->RowHeight + (List->RowHeight - picture->Height()) / 2;
+        DrawImage(List->Left + 12, y, picture);
     }
 }
 
@@ -164,11 +186,15 @@ int32_t TSelectMap::Run(int32_t previousChoice) {
 
     int32_t result = SELECT_NONE;
     Flip();
+    // Keys pressed while the screen was being set up (the progress pass
+    // writes the registry) were meant for the screen before.
+    TakeScreenKeys();
     while (result == SELECT_NONE) {
         if (List->ItemIndex < 0 || List->ItemIndex > last) List->SetItemIndex(0);
         const int32_t selected = List->ItemIndex;
         DrawSelectedFacts(selected);
         List->Draw();
+        DrawMarks();
         Flip();
         PumpEvents();
         ScreenFrameDone();
@@ -189,7 +215,11 @@ int32_t TSelectMap::Run(int32_t previousChoice) {
         }
         if (Held(SDLK_F1)) result = SELECT_CHANGE_PLAYER;
         if (Held(SDLK_F2)) result = SELECT_CHANGE_PACK;
-        if (Held(SDLK_ESCAPE)) result = SELECT_QUIT;
+        if (Held(SDLK_ESCAPE)) result = AskYesNo(LeaveGameQuestion) ? SELECT_QUIT : SELECT_NONE;
+        if (result == SELECT_NONE && HelpKeyHeld()) {
+            ShowHowToPlay();
+            DrawHeader();
+        }
     }
     return result;
 }

@@ -1,6 +1,7 @@
 // PWSelectMapUnit: the hub screen while one pack and one player are chosen.
 // It shows the player, the pack and its author, lists the maps coloured by
-// the player's progress (red locked, yellow open, green completed), keeps the
+// the player's progress (red locked, yellow open, green completed, each with a
+// mark of its own shape beside the name), keeps the
 // first three unfinished maps open and returns what the user chose.
 #pragma once
 
@@ -11,6 +12,7 @@
 
 class TMaps;
 class TPWListBox;
+class TImageCollection;
 
 // Results of TSelectMap::Run besides a map index (>= 0).
 constexpr int32_t SELECT_CHANGE_PLAYER = -2;  // F1
@@ -55,6 +57,10 @@ public:
     // at each run of the screen); -1 for none.
     std::vector<int> BestTicks;
 
+    // The pictures drawn beside the map names, one shape per state
+    // ("Locked", "Open", "Completed" of the list section "MapMarks").
+    std::unique_ptr<TImageCollection> Marks;
+
 private:
     void DrawHeader();
     // W: plays back the player's best run of the selected map; S (solution
@@ -62,6 +68,8 @@ private:
     void PlayBackSelected(bool solution);
     // The author line and the hint of the selected item.
     void DrawSelectedFacts(int32_t selected);
+    // The state marks beside the visible items.
+    void DrawMarks();
     void UpdateProgress(int32_t& previous);
     TMaps* Maps;
 };

@@ -45,6 +45,25 @@ void MoveMap(TMapPack& pack, int from, int to) {
     InsertMap(pack, to, TakeMap(pack, from));
 }
 
+TMapSummary SummarizeMap(const TMapCells& cells) {
+    TMapSummary s;
+    for (const uint8_t block : cells.Cells) {
+        s.Players += block == 5;
+        s.Exits += block == 6;
+        s.Diamonds += block == 4;
+    }
+    return s;
+}
+
+std::string MapProblems(const TMapSummary& s) {
+    std::string out;
+    auto add = [&out](const char* problem) { out += (out.empty() ? "" : ", ") + std::string(problem); };
+    if (s.Players == 0) add("no player start");
+    if (s.Exits == 0) add("no exit");
+    if (s.Diamonds == 0) add("no diamonds");
+    return out;
+}
+
 std::string MakeMapItem(const std::string& name, const std::string& author) { return name + " \001 " + author; }
 
 void SplitMapItem(const std::string& item, std::string& name, std::string& author) {

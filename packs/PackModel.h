@@ -35,7 +35,16 @@ struct TMapPack {
     std::string PackName;
     std::string PackAuthor;
     std::vector<TMapCells> Maps;        // one block per map, in pack order
-    std::vector<std::string> MapList;   // "name \001 author", same order as Maps
+    std::vector<std::string> MapList;   // What a map check counts: player starts, exits and diamonds.
+struct TMapSummary {
+    int Players = 0, Exits = 0, Diamonds = 0;
+};
+TMapSummary SummarizeMap(const TMapCells& cells);
+// What keeps a map from being playable in principle ("no player start", "no
+// exit", "no diamonds", joined by ", "); empty when nothing is missing.
+std::string MapProblems(const TMapSummary& summary);
+
+// "name \001 author", same order as Maps
     std::vector<TMapNotes> Notes;       // same order as Maps (missing ones count as empty)
 
     // A fresh pack: the single empty map "Noname0 \001 Mr. Anonymous", untitled.
@@ -59,6 +68,15 @@ TPackMap MapAt(const TMapPack& pack, int index);
 TPackMap TakeMap(TMapPack& pack, int index);
 void InsertMap(TMapPack& pack, int index, TPackMap map);
 void MoveMap(TMapPack& pack, int from, int to);
+
+// What a map check counts: player starts, exits and diamonds.
+struct TMapSummary {
+    int Players = 0, Exits = 0, Diamonds = 0;
+};
+TMapSummary SummarizeMap(const TMapCells& cells);
+// What keeps a map from being playable in principle ("no player start", "no
+// exit", "no diamonds", joined by ", "); empty when nothing is missing.
+std::string MapProblems(const TMapSummary& summary);
 
 // "name \001 author"
 std::string MakeMapItem(const std::string& name, const std::string& author);

@@ -20,6 +20,7 @@ BLOCK_NAMES = ['*U', '*D', '*L', '*R', '$1', '@1', '&1', '01', '.1', '#', '%', '
 OUTRO_NAMES = ['ElfKidA2', 'ElfKidB2', 'ElfKidC2', 'ElfKidD2', 'ElfMrs2', 'Elf1', 'Elf2',
                'Elf3', 'Elf4', 'ElfBad1', 'ElfBad2', 'ElfBad4', 'ElfBoss1', 'ElfBoss4',
                'Grass', 'Wall', 'Diam1', 'Diam2', 'Diam3', 'Diam4']
+MARK_NAMES = ['Locked', 'Open', 'Completed']
 PERIODS = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
            428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
            214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113}
@@ -193,11 +194,25 @@ class Checker:
                 self.ok(info['frames'] == 4 and len(info['sel']) == 1,
                         '%s: the hero picture is a 4-frame strip' % n)
 
-    def check_outro(self, ini):
+    def section_images(self, ini, section):
+        """The images of a list section by name, each checked."""
         found = {}
-        for line in ini.items('Outro'):
-            name, info = self.image_line(line, 'Outro')
+        for line in ini.items(section):
+            name, info = self.image_line(line, section)
             found[name] = info
+        return found
+
+    def check_marks(self, ini):
+        found = self.section_images(ini, 'MapMarks')
+        for n in MARK_NAMES:
+            info = found.get(n)
+            self.ok(info is not None, '[*MapMarks]: no image named %s' % n)
+            if info:
+                self.ok(info['w'] <= 28 and info['h'] <= 36,
+                        '%s: a mark fits beside the name in a 40-pixel row' % info['file'])
+
+    def check_outro(self, ini):
+        found = self.section_images(ini, 'Outro')
         for n in OUTRO_NAMES:
             self.ok(found.get(n) is not None, '[*Outro]: no image named %s' % n)
         diam = found.get('Diam1')
@@ -352,6 +367,7 @@ class Checker:
         self.check_music(ini)
         self.check_blocks(ini)
         self.check_outro(ini)
+        self.check_marks(ini)
         self.check_titles()
         for w in ('Editbox.NewPlayer', 'ListBox.SelectPlayer', 'ListBox.SelectLevelPack',
                   'ListBox.DeletePlayer'):

@@ -34,6 +34,9 @@ OUTRO = [
     '.gems16.tga[3],Diam4',
 ]
 
+# The map selection's marks beside the map names (black is transparent).
+MAP_MARKS = ['.marklock.tga,Locked', '.markopen.tga,Open', '.marktick.tga,Completed']
+
 # How many copies of an effect may sound at once, and its volume in percent.
 WAVE_SETTINGS = {
     'EatSand': (2, 70), 'BoulderDown': (4, 90), 'DiamondDown': (4, 70),
@@ -90,6 +93,7 @@ def lines():
     # pictures
     out += ['[*Blocks]'] + BLOCKS + ['']
     out += ['[*Outro]'] + OUTRO + ['']
+    out += ['[*MapMarks]'] + MAP_MARKS + ['']
     # the selection screens' widgets (the screens carry the same values)
     out += ['[Editbox.NewPlayer]'] + _place(0, 240, 640, 30) + [
         'Font=0', 'TextAlign=Center', 'TextOffsetY=0', 'TextCase=Normal',

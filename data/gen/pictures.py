@@ -197,6 +197,58 @@ def lawn():
     return c
 
 
+# --------------------------------------------------------------------------
+# marks beside the map names: a shape for each state, so that the state can
+# be read without telling the colours apart
+
+MARK_SIZE = 24
+
+
+def mark_locked():
+    """A padlock: a shackle over a body with a keyhole."""
+    c = Canvas(MARK_SIZE, MARK_SIZE)
+    metal, dark = (200, 200, 214), (70, 70, 84)
+    for t in range(2):
+        c.vline(7 + t, 5, 11, metal)
+        c.vline(15 + t, 5, 11, metal)
+        c.hline(9, 14, 3 + t, metal)
+    c.set(8, 4, metal)
+    c.set(15, 4, metal)
+    c.rect(5, 11, 14, 10, metal)
+    c.frame(5, 11, 14, 10, dark)
+    c.rect(11, 14, 2, 2, dark)
+    c.vline(11, 16, 18, dark)
+    c.vline(12, 16, 18, dark)
+    c.outline((40, 40, 48))
+    c.clean_key()
+    return c
+
+
+def mark_open():
+    """A play arrow pointing at the name."""
+    c = Canvas(MARK_SIZE, MARK_SIZE)
+    c.polygon([(7, 4), (7, 19), (18, 11.5)], (250, 250, 120), aa=True)
+    c.outline((60, 60, 20))
+    c.clean_key()
+    return c
+
+
+def mark_completed():
+    """A tick."""
+    c = Canvas(MARK_SIZE, MARK_SIZE)
+    colour = (120, 250, 120)
+    for t in range(3):
+        c.line(3, 12 + t, 9, 18 + t, colour)
+        c.line(9, 18 + t, 20, 5 + t, colour)
+    c.outline((20, 60, 20))
+    c.clean_key()
+    return c
+
+
+MARKS = [('marklock.tga', mark_locked), ('markopen.tga', mark_open),
+         ('marktick.tga', mark_completed)]
+
+
 # The outro stage: '#' castle wall, '.' lawn, ' ' dark floor, figures:
 # '1'/'2' guards at the gate, '3' guards beside the boss 'b'.
 OUTRO_MAP = [
@@ -262,6 +314,9 @@ def build(outdir, write):
     put('logo.tga', tga_truecolor(logo(glyphs)))
     put('qvlogo.tga', tga_truecolor(qvlogo(glyphs)))
     put('logolite.tga', tga_truecolor(logolite(glyphs)))
+    # the map selection's state marks
+    for name, make in MARKS:
+        put(name, tga_truecolor(make()))
     # the outro stage
     put('outro.mpt', mapt(OUTRO_MAP, 'Pebblewick team', 'Outro', 'Pebblewick'))
     return files

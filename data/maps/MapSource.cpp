@@ -34,6 +34,11 @@ std::string CheckMap(const TSourceMap& m) {
     if (m.Name.empty()) return "the map has no name";
     if (m.Author.empty()) return "map \"" + m.Name + "\" has no author";
     if (m.Idea.empty()) return "map \"" + m.Name + "\" has no idea line";
+    // The idea becomes the map's hint.
+    if (m.Idea.size() > MaxHintLength)
+        return "map \"" + m.Name + "\" has an idea of " + std::to_string(m.Idea.size()) + " characters, more than " +
+               std::to_string(MaxHintLength);
+    if (!IsValidHint(m.Idea)) return "map \"" + m.Name + "\" has a character in its idea that the game cannot print";
     if (m.Rows.size() != MapRows)
         return "map \"" + m.Name + "\" has " + std::to_string(m.Rows.size()) + " rows, not 12";
     int players = 0;
@@ -147,6 +152,11 @@ TMapPack ToMapPack(const TSourcePack& source) {
             }
         pack.Maps.push_back(cells);
         pack.MapList.push_back(MakeMapItem(LineSafeText(m.Name), LineSafeText(m.Author)));
+        TMapNotes notes;
+        notes.Hint = m.Idea;
+        notes.Solution = m.Solution;
+        notes.Par = static_cast<int>(m.Solution.size());
+        pack.Notes.push_back(notes);
     }
     return pack;
 }

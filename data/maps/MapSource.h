@@ -39,7 +39,8 @@ struct TSourcePack {
 
 // Reads a map source text. On a fault returns false with error set to
 // "line N: what is wrong"; a pack then holds what was read up to the fault.
-// Every map must have a name, an author, an idea, 12 rows of 20 characters of
+// Every map must have a name, an author, an idea that can be its hint (at most
+// 200 printable characters), 12 rows of 20 characters of
 // the map alphabet with exactly one player, and a solution.
 bool ParseMapSource(const std::string& text, TSourcePack& pack, std::string& error);
 
@@ -47,4 +48,7 @@ bool ParseMapSource(const std::string& text, TSourcePack& pack, std::string& err
 bool LoadMapSource(const std::string& fileName, TSourcePack& pack, std::string& error);
 
 // The pack in the editor's model (block indices per cell), ready for SavePack.
+// Each map's notes entry holds its idea as the hint, its solution, and as par
+// the solution's length in ticks (keys held after the map is completed count
+// too, so par is an upper bound of the completion tick).
 TMapPack ToMapPack(const TSourcePack& source);

@@ -1,5 +1,7 @@
 // mkpack: turns a map source (data/maps/*.txt) into a map pack in the
-// editor's format.
+// editor's format. Beside each map "NNN.mpp" it writes the map's notes entry
+// "NNN.txt": the idea as hint=, the solution as solution= and the solution's
+// length in ticks as par=.
 //
 //   mkpack SOURCE OUT.pw       writes the pack
 //   mkpack --script SOURCE N   prints the solution of map N (from 1), for

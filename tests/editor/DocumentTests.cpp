@@ -1,4 +1,4 @@
-// The editing operations and drawing tools, without a window.
+// The pack document, its undo commands and the drawing tools, without a window.
 #include <gtest/gtest.h>
 
 #include "DrawTools.h"
@@ -9,156 +9,203 @@ namespace {
 class DocumentTest : public ::testing::Test {
 protected:
     TPackDocument Doc;
-    TToolState State;
 
-    void Stroke(TDrawTool& tool, std::initializer_list<TCell> cells) {
+    void Stroke(TDrawTool& tool, uint8_t block, std::initializer_list<TCell> cells) {
         bool first = true;
         for (const TCell& c : cells) {
             if (first)
-                tool.MouseDown(Doc, State, c);
+                tool.Press(Doc, c, block);
             else
-                tool.MouseMove(Doc, State, c);
+                tool.Move(Doc, c);
             first = false;
         }
-        tool.MouseUp(Doc, State);
+        tool.Release(Doc);
     }
-    int CountBlock(uint8_t block) {
+    int CountBlock(uint8_t block, int map = -1) {
+        const TMapCells& cells = map < 0 ? Doc.Current() : Doc.Pack().Maps[static_cast<size_t>(map)];
         int n = 0;
-        for (uint8_t b : Doc.Current().Cells) n += b == block;
+        for (uint8_t b : cells.Cells) n += b == block;
         return n;
     }
+    QUndoStack& Undo() { return *Doc.UndoStack(); }
 };
 
 }  // namespace
 
-TEST_F(DocumentTest, PencilTakesOneSnapshotPerStroke) {
+TEST_F(DocumentTest, PencilStrokeIsOneStepWithoutGapsAndNeverOutside) {
     TPencilTool pencil;
-    State.SelectedBlock = 12;
-    Stroke(pencil, {{0, 0}, {1, 0}, {2, 0}, {2, 1}});
-    EXPECT_EQ(Doc.Undo.Size(), 1u);
-    EXPECT_EQ(CountBlock(12), 4);
-
-    // Pressing again on the cell painted last, without releasing, paints nothing.
-    pencil.MouseDown(Doc, State, {5, 5});
-    pencil.MouseDown(Doc, State, {5, 5});
-    EXPECT_EQ(Doc.Undo.Size(), 2u);
-    pencil.MouseUp(Doc, State);
-    // After the release the same cell paints and takes a snapshot again.
-    pencil.MouseDown(Doc, State, {5, 5});
-    EXPECT_EQ(Doc.Undo.Size(), 3u);
-    pencil.MouseUp(Doc, State);
-
-    ASSERT_TRUE(Doc.UndoLast());
-    ASSERT_TRUE(Doc.UndoLast());
-    ASSERT_TRUE(Doc.UndoLast());
+    // A fast drag: the mouse jumps from (0, 0) to (9, 3), then leaves the map.
+    Stroke(pencil, 12, {{0, 0}, {9, 3}, {25, 3}, {-4, 20}});
+    EXPECT_EQ(Undo().count(), 1);
+    EXPECT_EQ(Doc.Current().Get(0, 0), 12);
+    EXPECT_EQ(Doc.Current().Get(9, 3), 12);
+    // Every column from 0 to 19 got a cell on the way (no gaps), and the line
+    // back from (25, 3) to (-4, 20) only painted the cells inside the map.
+    for (int x = 0; x < MapColumns; ++x) {
+        int inColumn = 0;
+        for (int y = 0; y < MapRows; ++y) inColumn += Doc.Current().Get(x, y) == 12;
+        EXPECT_GE(inColumn, 1) << x;
+    }
+    Undo().undo();
     EXPECT_EQ(CountBlock(12), 0);
-    EXPECT_FALSE(Doc.UndoLast());
+    Undo().redo();
+    EXPECT_EQ(Doc.Current().Get(9, 3), 12);
+
+    // A stroke that changes nothing leaves no step.
+    Stroke(pencil, 12, {{0, 0}});
+    EXPECT_EQ(Undo().count(), 1);
 }
 
-TEST_F(DocumentTest, UndoKeepsTheNewestSixteen) {
+TEST_F(DocumentTest, LineCellsTouchEachOther) {
+    const std::vector<TCell> line = LineCells({0, 0}, {7, -3});
+    ASSERT_EQ(line.front(), (TCell{0, 0}));
+    ASSERT_EQ(line.back(), (TCell{7, -3}));
+    for (size_t i = 1; i < line.size(); ++i) {
+        EXPECT_LE(std::abs(line[i].X - line[i - 1].X), 1);
+        EXPECT_LE(std::abs(line[i].Y - line[i - 1].Y), 1);
+    }
+    EXPECT_EQ(LineCells({3, 3}, {3, 3}).size(), 1u);
+}
+
+TEST_F(DocumentTest, UnlimitedUndoAndRedoAcrossMaps) {
     TPencilTool pencil;
-    State.SelectedBlock = 7;
-    for (int i = 0; i < 17; ++i) Stroke(pencil, {{i, 0}});
-    EXPECT_EQ(Doc.Undo.Size(), 16u);
-    for (int i = 0; i < 16; ++i) EXPECT_TRUE(Doc.UndoLast());
-    EXPECT_FALSE(Doc.UndoLast());
-    EXPECT_EQ(CountBlock(7), 1);  // the first stroke's snapshot was dropped
-    EXPECT_EQ(Doc.Current().Get(0, 0), 7);
+    Doc.AddMap();  // selects the new map
+    ASSERT_EQ(Doc.Selected(), 1);
+    for (int i = 0; i < 30; ++i) {
+        Doc.Select(i % 2);
+        Stroke(pencil, 7, {{i % 20, i / 20}});
+    }
+    EXPECT_EQ(CountBlock(7, 0) + CountBlock(7, 1), 30);
+    for (int i = 0; i < 31; ++i) Undo().undo();  // 30 strokes and the added map
+    EXPECT_EQ(Doc.MapCount(), 1);
+    EXPECT_EQ(CountBlock(7, 0), 0);
+    EXPECT_FALSE(Doc.IsModified());  // back at the state it started in
+    for (int i = 0; i < 31; ++i) Undo().redo();
+    EXPECT_EQ(Doc.MapCount(), 2);
+    EXPECT_EQ(CountBlock(7, 0), 15);
+    EXPECT_EQ(CountBlock(7, 1), 15);
+    // Undoing a stroke shows the map it changed.
+    Doc.Select(0);
+    Undo().undo();
+    EXPECT_EQ(Doc.Selected(), 1);
 }
 
-TEST_F(DocumentTest, FillStopsAtAClosedRing) {
+TEST_F(DocumentTest, UndoingToTheSavedStateClearsModified) {
+    TPencilTool pencil;
+    Stroke(pencil, 3, {{1, 1}});
+    Doc.MarkSaved();
+    EXPECT_FALSE(Doc.IsModified());
+    Stroke(pencil, 3, {{2, 2}});
+    EXPECT_TRUE(Doc.IsModified());
+    Undo().undo();
+    EXPECT_FALSE(Doc.IsModified());
+    Undo().undo();
+    EXPECT_TRUE(Doc.IsModified());
+}
+
+TEST_F(DocumentTest, FillStopsAtAClosedRingAndChangesNothingOnItsOwnBlock) {
     TRectTool rect(false);
-    State.SelectedBlock = 12;
-    Stroke(rect, {{5, 3}, {9, 7}});  // ring around 3 x 3 empty cells
+    Stroke(rect, 9, {{4, 2}, {8, 6}});
     TFillTool fill;
-    State.SelectedBlock = 7;
-    Stroke(fill, {{0, 0}});
-    EXPECT_EQ(Doc.Current().Get(7, 5), 0);
-    EXPECT_EQ(CountBlock(0), 9);
-    EXPECT_EQ(CountBlock(12), 16);
+    Stroke(fill, 7, {{0, 0}});
+    EXPECT_EQ(CountBlock(0), 9);  // the inside of the ring stays empty
     EXPECT_EQ(CountBlock(7), 240 - 25);
-
-    const TMapCells before = Doc.Current();
-    Stroke(fill, {{1, 1}});  // already sand: nothing changes
-    EXPECT_EQ(Doc.Current(), before);
+    const int steps = Undo().count();
+    Stroke(fill, 7, {{0, 0}});
+    EXPECT_EQ(Undo().count(), steps);
 }
 
-TEST_F(DocumentTest, RectangleEitherWaySetsTheSameCells) {
+TEST_F(DocumentTest, RectangleEitherWaySetsTheSameCellsAndStaysInside) {
     for (const bool filled : {false, true}) {
-        SCOPED_TRACE(filled ? "filled" : "outline");
+        SCOPED_TRACE(filled);
         TRectTool rect(filled);
-        State.SelectedBlock = 9;
-        Doc.NewPack();
-        Stroke(rect, {{2, 2}, {4, 3}, {6, 5}});
+        rect.Press(Doc, {2, 3}, 12);
+        rect.Move(Doc, {6, 7});
+        EXPECT_EQ(rect.Marks().size(), filled ? 25u : 16u);
+        EXPECT_EQ(CountBlock(12), 0);  // nothing is set while dragging
+        rect.Release(Doc);
         const TMapCells forward = Doc.Current();
-        Doc.NewPack();
-        Stroke(rect, {{6, 5}, {3, 3}, {2, 2}});
+        Undo().undo();
+        Stroke(rect, 12, {{6, 7}, {2, 3}});
         EXPECT_EQ(Doc.Current(), forward);
-        EXPECT_EQ(CountBlock(9), filled ? 20 : 14);
-
-        Doc.NewPack();
-        rect.MouseDown(Doc, State, {8, 8});
-        EXPECT_EQ(rect.Marks(State).size(), 1u);
-        rect.MouseUp(Doc, State);
-        EXPECT_EQ(CountBlock(9), 1);
-        EXPECT_TRUE(rect.Marks(State).empty());
+        Undo().undo();
+        // Dragged beyond the map, the corner stays on the edge.
+        Stroke(rect, 12, {{18, 10}, {40, 30}});
+        EXPECT_EQ(CountBlock(12), 4);
+        Undo().undo();
     }
 }
 
-TEST_F(DocumentTest, ScrollingWrapsAround) {
-    Doc.Current().Set(0, 0, 12);
-    Doc.Current().Set(19, 11, 4);
-    Doc.Current().Set(3, 4, 1);
+TEST_F(DocumentTest, ScrollingWrapsAroundAndEachScrollIsAStep) {
+    TPencilTool pencil;
+    Stroke(pencil, 4, {{0, 0}, {5, 3}});
     const TMapCells start = Doc.Current();
-
     Doc.Scroll(TScrollDirection::Left);
-    EXPECT_EQ(Doc.Current().Get(19, 0), 12);
-    Doc.Scroll(TScrollDirection::Right);
+    EXPECT_EQ(Doc.Current().Get(19, 0), 4);
+    for (int i = 1; i < 20; ++i) Doc.Scroll(TScrollDirection::Left);
     EXPECT_EQ(Doc.Current(), start);
     Doc.Scroll(TScrollDirection::Up);
-    EXPECT_EQ(Doc.Current().Get(0, 11), 12);
-    EXPECT_EQ(Doc.Current().Get(19, 10), 4);
-    Doc.Scroll(TScrollDirection::Down);
-    EXPECT_EQ(Doc.Current(), start);
-
-    for (int i = 0; i < 20; ++i) Doc.Scroll(TScrollDirection::Left);
-    EXPECT_EQ(Doc.Current(), start);
-    for (int i = 0; i < 12; ++i) Doc.Scroll(TScrollDirection::Down);
+    Undo().undo();
     EXPECT_EQ(Doc.Current(), start);
 }
 
-TEST_F(DocumentTest, MapListOperations) {
-    EXPECT_EQ(Doc.RemoveMap(), TPackDocument::TRemoveResult::LastMap);
+TEST_F(DocumentTest, MapListOperationsAreStepsThatKeepEachMapWhole) {
+    TPencilTool pencil;
+    Stroke(pencil, 5, {{0, 0}});
+    Doc.SetMapProperties(" First ", " Ann ", "Go right.");
     ASSERT_TRUE(Doc.AddMap());
     ASSERT_TRUE(Doc.AddMap());
-    EXPECT_EQ(Doc.Pack.MapList[1], "Noname1 \001 Mr. Anonymous");
-    EXPECT_EQ(Doc.Pack.MapList[2], "Noname2 \001 Mr. Anonymous");
-    EXPECT_EQ(Doc.Selected, 0);
+    EXPECT_EQ(Doc.Selected(), 2);  // Add selects the new map
+    EXPECT_EQ(Doc.MapItem(1), "Noname1 \001 Mr. Anonymous");
+    EXPECT_EQ(Doc.MapItem(2), "Noname2 \001 Mr. Anonymous");
+    EXPECT_EQ(Doc.RemoveMap(), TPackDocument::TRemoveResult::Removed);  // removes the new map, not the first
+    EXPECT_EQ(Doc.MapCount(), 2);
+    EXPECT_EQ(Doc.Selected(), 1);
 
-    Doc.Current().Set(0, 0, 3);
+    Doc.Select(0);
     EXPECT_FALSE(Doc.MoveUp());
-    EXPECT_TRUE(Doc.MoveDown());
-    EXPECT_EQ(Doc.Selected, 1);
-    EXPECT_EQ(Doc.Pack.MapList[1], "Noname0 \001 Mr. Anonymous");
-    EXPECT_EQ(Doc.Pack.Maps[1].Get(0, 0), 3);
+    ASSERT_TRUE(Doc.MoveDown());
+    EXPECT_EQ(Doc.Selected(), 1);
+    EXPECT_EQ(Doc.MapItem(1), "First \001 Ann");
+    EXPECT_EQ(Doc.Pack().Notes[1].Hint, "Go right.");  // the notes move with their map
+    EXPECT_EQ(Doc.Pack().Maps[1].Get(0, 0), 5);
 
-    Doc.Select(2);
-    EXPECT_EQ(Doc.RemoveMap(), TPackDocument::TRemoveResult::Removed);
-    EXPECT_EQ(Doc.Selected, 1);  // the removed one was last: the new last is selected
-    EXPECT_EQ(Doc.Pack.Maps.size(), 2u);
-    EXPECT_EQ(Doc.Pack.MapList.size(), 2u);
+    Undo().undo();  // the move
+    EXPECT_EQ(Doc.MapItem(0), "First \001 Ann");
+    EXPECT_EQ(Doc.Pack().Notes[0].Hint, "Go right.");
+    Undo().undo();  // the removal: Noname2 comes back, selected
+    ASSERT_EQ(Doc.MapCount(), 3);
+    EXPECT_EQ(Doc.MapItem(2), "Noname2 \001 Mr. Anonymous");
+    EXPECT_EQ(Doc.Selected(), 2);
+    Undo().undo();
+    Undo().undo();  // both adds
+    EXPECT_EQ(Doc.MapCount(), 1);
+    EXPECT_EQ(Doc.NextNonameNumber, 1);
+    Undo().undo();  // the properties
+    EXPECT_EQ(Doc.MapItem(0), "Noname0 \001 Mr. Anonymous");
+    EXPECT_EQ(Doc.Pack().Notes[0].Hint, "");
+
+    Doc.Reset(TMapPack::NewPack());
+    EXPECT_EQ(Doc.RemoveMap(), TPackDocument::TRemoveResult::LastMap);
+    EXPECT_EQ(Undo().count(), 0);
 }
 
 TEST_F(DocumentTest, PackHoldsAtMost999Maps) {
     for (int i = 1; i < MaxMapsInPack; ++i) ASSERT_TRUE(Doc.AddMap());
     EXPECT_FALSE(Doc.AddMap());
-    EXPECT_EQ(Doc.Pack.Maps.size(), 999u);
+    EXPECT_EQ(Doc.MapCount(), MaxMapsInPack);
 }
 
-TEST_F(DocumentTest, PropertiesAreTrimmedAndFitOneLine) {
-    Doc.SetMapProperties("  Cave  ", std::string(300, 'a'));
-    EXPECT_EQ(Doc.Pack.MapList[0], "Cave \001 " + std::string(251, 'a'));
-    Doc.SetPackProperties(" Pack\r\n", " Me ");
-    EXPECT_EQ(Doc.Pack.PackName, "Pack");
-    EXPECT_EQ(Doc.Pack.PackAuthor, "Me");
+TEST_F(DocumentTest, PropertiesAreTrimmedFitOneLineAndSameValuesAreNoStep) {
+    Doc.SetMapProperties("  a\r\nb  ", std::string(300, 'x'), std::string(300, 'h'));
+    EXPECT_EQ(Doc.MapItem(0), "a  b \001 " + std::string(MaxTextLength, 'x'));
+    EXPECT_EQ(Doc.Pack().Notes[0].Hint, std::string(MaxHintLength, 'h'));
+    Doc.SetPackProperties(" Caves ", " Ann ");
+    EXPECT_EQ(Doc.Pack().PackName, "Caves");
+    EXPECT_EQ(Doc.Pack().PackAuthor, "Ann");
+    const int steps = Undo().count();
+    Doc.SetPackProperties("Caves", "Ann");
+    EXPECT_EQ(Undo().count(), steps);
+    Undo().undo();
+    EXPECT_EQ(Doc.Pack().PackName, "");
 }

@@ -2,20 +2,30 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
+#include "CheckDialogs.h"
 #include "Logger.h"
 #include "MainForm.h"
 #include "PackMessages.h"
+#include "PackReader.h"
+#include "PackWriter.h"
 #include "Parameters.h"
+#include "PropsForm.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +38,7 @@ public:
     std::vector<std::string> FileNames;  // answers of the file dialogs, in order
     bool YesNo = true, OkCancel = true;
     TSaveAnswer SaveAnswer = TSaveAnswer::Discard;
-    std::string PropsName, PropsAuthor, LastCaption;
+    std::string PropsName, PropsAuthor, PropsHint, LastCaption;
 
     void Error(QWidget*, const std::string& t) override { Errors.push_back(t); }
     void Information(QWidget*, const std::string& t) override { Infos.push_back(t); }
@@ -40,11 +50,13 @@ public:
     }
     std::optional<std::string> SaveFileName(QWidget*) override { return NextName(); }
     std::optional<std::string> OpenFileName(QWidget*) override { return NextName(); }
-    bool EditProperties(QWidget*, const std::string& caption, std::string& name, std::string& author) override {
+    bool EditProperties(QWidget*, const std::string& caption, std::string& name, std::string& author,
+                        std::string* hint) override {
         LastCaption = caption;
         if (PropsName.empty()) return false;
         name = PropsName;
         author = PropsAuthor;
+        if (hint) *hint = PropsHint;
         return true;
     }
 
@@ -56,6 +68,36 @@ private:
         return n;
     }
 };
+
+std::vector<uint8_t> FileBytes(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Every file under a folder with its bytes.
+std::map<std::string, std::vector<uint8_t>> FolderState(const std::string& folder) {
+    std::map<std::string, std::vector<uint8_t>> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) out[e.path().string()] = FileBytes(e.path().string());
+    return out;
+}
+
+TMapPack ThreeMapPack() {
+    TMapPack pack = TMapPack::NewPack();
+    pack.PackName = "Hard";
+    pack.PackAuthor = "Ann";
+    pack.MapList = {MakeMapItem("One", "Ann"), MakeMapItem("Two", "Bob"), MakeMapItem("Three", "Cy")};
+    pack.Maps.resize(3);
+    for (int m = 0; m < 3; ++m) {
+        pack.Maps[static_cast<size_t>(m)].Set(m, 0, 5);
+        pack.Maps[static_cast<size_t>(m)].Set(m, 1, 6);
+        pack.Maps[static_cast<size_t>(m)].Set(m, 2, 4);
+    }
+    pack.Normalize();
+    pack.Notes[1].Hint = "Bob's hint";
+    pack.Notes[2] = ParseMapNotes("solution=RRDD\r\npar=4\r\nidea=kept\r\n");
+    return pack;
+}
 
 class EditorWindow : public ::testing::Test {
 protected:
@@ -72,44 +114,66 @@ protected:
     void SetUp() override {
         Folder = fs::absolute(::testing::UnitTest::GetInstance()->current_test_info()->name()).string() + "/";
         fs::remove_all(Folder);
-        fs::create_directories(Folder);
+        fs::create_directories(Folder + "programs");
         Form = std::make_unique<TMainForm>();
         auto d = std::make_unique<TScriptedDialogs>();
         Dialogs = d.get();
         Form->SetDialogs(std::move(d));
-        Form->SetEditorFolder(Folder);
+        Form->SetEditorFolder(Folder + "programs");
+        Form->SetSettingsFile(QString::fromStdString(Folder + "programs/settings.ini"));
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }
     void TearDown() override {
-        Form->Document().Modified = false;
+        Dialogs->SaveAnswer = TEditorDialogs::TSaveAnswer::Discard;
         Form->close();
         Form.reset();
     }
 
-    QPoint CellCentre(int x, int y) { return {x * 32 + 16, y * 32 + 16}; }
-    void Press(int x, int y) { QTest::mousePress(Form->PaintBox(), Qt::LeftButton, {}, CellCentre(x, y)); }
-    void Move(int x, int y) { QTest::mouseMove(Form->PaintBox(), CellCentre(x, y)); }
-    void Release(int x, int y) { QTest::mouseRelease(Form->PaintBox(), Qt::LeftButton, {}, CellCentre(x, y)); }
+    QPoint CellCentre(int x, int y) {
+        const double size = 32 * Form->PaintBox()->Scale();
+        return {static_cast<int>((x + 0.5) * size), static_cast<int>((y + 0.5) * size)};
+    }
+    void Press(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}) {
+        QTest::mousePress(Form->PaintBox(), b, m, CellCentre(x, y));
+    }
+    void Move(int x, int y) { MoveTo(CellCentre(x, y)); }
+    void MoveTo(QPoint p) {
+        // QTest::mouseMove carries no buttons; send the event as a held drag.
+        QMouseEvent e(QEvent::MouseMove, p, Form->PaintBox()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(Form->PaintBox(), &e);
+    }
+    void Release(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mouseRelease(Form->PaintBox(), b, {}, CellCentre(x, y));
+    }
+    void Click(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}) {
+        Press(x, y, b, m);
+        Release(x, y, b);
+    }
     void Drag(TCell from, TCell to) {
         Press(from.X, from.Y);
         Move(to.X, to.Y);
         Release(to.X, to.Y);
     }
+    void Key(int key, Qt::KeyboardModifiers m = {}) { QTest::keyClick(Form.get(), static_cast<Qt::Key>(key), m); }
     void ChooseBlock(int block) { Form->BlockAction(block)->trigger(); }
     void ChooseMode(int mode) { Form->ModeAction(mode)->trigger(); }
-    void Click(const char* button) { QTest::mouseClick(Form->Button(button), Qt::LeftButton); }
-    TMapCells& Map() { return Form->Document().Current(); }
+    void ClickButton(const char* button) { QTest::mouseClick(Form->Button(button), Qt::LeftButton); }
+    const TMapCells& Map() { return Form->Document().Current(); }
     int Count(uint8_t block) {
         int n = 0;
         for (uint8_t b : Map().Cells) n += b == block;
         return n;
     }
-    void WriteScript(const std::string& name) {
-        const std::string path = Folder + name;
-        std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << Folder << name
-                            << ".args.tmp\"\npwd >> \"" << Folder << name << ".args.tmp\"\nmv \"" << Folder << name
-                            << ".args.tmp\" \"" << Folder << name << ".args\"\n";
+    // A fake program that records its arguments and working folder and then
+    // runs the shell lines of body.
+    void WriteProgram(const std::string& name, const std::string& body = "") {
+        const std::string path = Folder + "programs/" + name;
+        const std::string record = Folder + name + ".args";
+        std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << record << ".tmp\"\npwd >> \"" << record
+                            << ".tmp\"\nmv \"" << record << ".tmp\" \"" << record << "\"\n"
+                            << body;
         fs::permissions(path, fs::perms::owner_all);
     }
     // The arguments the fake program recorded (the last line is its working folder).
@@ -121,6 +185,17 @@ protected:
         for (std::string l; std::getline(f, l);) lines.push_back(l);
         return lines;
     }
+    void UseRealBoxpress() {
+        const char* bin = std::getenv("PW_BIN_DIR");
+        ASSERT_TRUE(bin && fs::exists(std::string(bin) + "/Boxpress"));
+        fs::copy_file(std::string(bin) + "/Boxpress", Folder + "programs/Boxpress");
+    }
+    std::string Saved(const std::string& name, const TMapPack& pack) {
+        const std::string file = Folder + name;
+        fs::create_directories(fs::path(file).parent_path());
+        SavePack(pack, file);
+        return file;
+    }
 
     std::string Folder;
     std::unique_ptr<TMainForm> Form;
@@ -129,182 +204,382 @@ protected:
 
 }  // namespace
 
-TEST_F(EditorWindow, StartsWithOneUntitledMapAndTheToolBarInOrder) {
-    EXPECT_EQ(Form->windowTitle(), "Pebblewick Map Editor - Untitled.pw[*]");
+TEST_F(EditorWindow, StartsUntitledWithToolsMenusAndStatusBar) {
+    EXPECT_EQ(Form->windowTitle(), "Untitled.pw[*] \u2014 Pebblewick Map Editor");
     ASSERT_EQ(Form->MapListBox()->count(), 1);
-    EXPECT_EQ(Form->Document().Pack.MapList[0], "Noname0 \001 Mr. Anonymous");
+    EXPECT_EQ(Form->Document().MapItem(0), "Noname0 \001 Mr. Anonymous");
     EXPECT_TRUE(Form->ModeAction(0)->isChecked());
-    EXPECT_EQ(Form->PaintBox()->geometry(), QRect(8, 42, 640, 384));
 
     const auto actions = Form->MainToolBar()->actions();
     const int order[] = {0, 1, 2, 3, 4, 5, 6, 8, 7, 9, 10, 11, 12};
     for (int pos = 0; pos < 13; ++pos) EXPECT_EQ(actions[pos], Form->BlockAction(order[pos])) << pos;
-    EXPECT_EQ(Form->BlockAction(7)->toolTip(), "Sand. Prevents everything from falling down. You can eat it.");
-    EXPECT_EQ(Form->Button("PPrps")->toolTip(), "Map pack properties");
+    EXPECT_EQ(Form->BlockAction(7)->toolTip(), "Sand. Prevents everything from falling down. You can eat it. (8)");
+    EXPECT_EQ(Form->ModeAction(3)->toolTip().right(9), "(Shift+R)");
+    EXPECT_EQ(Form->Button("PPrps")->text(), "Pack properties");
+    EXPECT_EQ(Form->Button("Up")->text(), "Move up");
+
+    QStringList menus;
+    for (QAction* a : Form->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Help"}));
+    EXPECT_EQ(Form->MapStatus(), "Map 1 of 1 \u00B7 0 diamonds \u00B7 no player start, no exit, no diamonds");
 }
 
-TEST_F(EditorWindow, PencilStrokeTakesOneSnapshot) {
+// ----------------------------------------------------- a pack is never lost
+
+// Refused opens change nothing, and Quit afterwards writes no file.
+TEST_F(EditorWindow, RefusedOpensChangeNothingAndQuitWritesNothing) {
+    const std::string hard = Saved("Hard.pw", ThreeMapPack());
+    // A locked pack (compressed entries), a damaged one (its info names a map
+    // that is not there, after two that are), a missing path and a text file.
+    std::vector<uint8_t> locked = BuildPackImage(ThreeMapPack());
+    std::copy_n("COMP", 4, locked.begin() + 8);
+    std::ofstream(Folder + "locked.pw", std::ios::binary).write(reinterpret_cast<const char*>(locked.data()),
+                                                                 static_cast<std::streamsize>(locked.size()));
+    TMapPack twoMaps = ThreeMapPack();
+    twoMaps.Maps.resize(2);
+    std::vector<uint8_t> damaged = BuildPackImage(twoMaps);
+    const std::string order = "  0\r\n  1\r\n\r\n!END";
+    const auto at = std::search(damaged.begin(), damaged.end(), order.begin(), order.end());
+    ASSERT_NE(at, damaged.end());
+    *(at + 7) = '2';  // "  0\r\n  2": the map 003.mpp is not in the file
+    std::ofstream(Folder + "damaged.pw", std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()),
+                                                                  static_cast<std::streamsize>(damaged.size()));
+    std::ofstream(Folder + "notes.pw") << "just some text";
+
+    ASSERT_TRUE(Form->OpenFile(hard));
+    const TMapPack opened = Form->Document().Pack();
+    ASSERT_EQ(opened.Maps.size(), 3u);
+    const auto before = FolderState(Folder);
+
+    struct TCase {
+        std::string File;
+        std::string Message;
+    };
+    const TCase cases[] = {{Folder + "locked.pw", PackMsg::Locked},
+                           {Folder + "damaged.pw", PackMsg::MapNotFound},
+                           {Folder + "missing.pw", "The file \"" + Folder + "missing.pw\" does not exist."},
+                           {Folder + "notes.pw", PackMsg::IllegalFileId}};
+    for (const bool modified : {false, true}) {
+        if (modified) {  // a change of its own: still modified afterwards
+            ChooseBlock(12);
+            Click(10, 10);
+        }
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.File);
+            Dialogs->Errors.clear();
+            Dialogs->FileNames = {c.File};
+            Dialogs->SaveAnswer = TEditorDialogs::TSaveAnswer::Discard;
+            Form->OpenClick();
+            ASSERT_EQ(Dialogs->Errors.size(), 1u);
+            EXPECT_EQ(Dialogs->Errors[0].substr(0, c.Message.size()), c.Message);
+            EXPECT_EQ(Form->Document().FileName(), hard);
+            EXPECT_EQ(Form->Document().Pack().MapList, opened.MapList);
+            EXPECT_EQ(Form->Document().Pack().Notes, opened.Notes);
+            EXPECT_EQ(Form->Document().IsModified(), modified);
+            EXPECT_EQ(Form->isWindowModified(), modified);
+            EXPECT_EQ(Form->windowTitle(), "Hard.pw[*] \u2014 Pebblewick Map Editor");
+        }
+    }
+    Form->UndoClick();  // back to the state as opened
+    EXPECT_FALSE(Form->isWindowModified());
+    // Ctrl+Q with the default answers writes nothing.
+    Dialogs->SaveAnswer = TEditorDialogs::TSaveAnswer::Save;
+    Dialogs->Questions.clear();
+    Key(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(Dialogs->Questions.empty());
+    auto after = FolderState(Folder);
+    after.erase(Folder + "programs/settings.ini");  // the recent list of the first open
+    auto expected = before;
+    expected.erase(Folder + "programs/settings.ini");
+    EXPECT_EQ(after, expected);
+}
+
+TEST_F(EditorWindow, AddSelectsTheNewMapAndRemoveIsUndoable) {
+    ClickButton("Remove");
+    ASSERT_EQ(Dialogs->Errors, std::vector<std::string>{"Can't remove last map!"});
+
     ChooseBlock(12);
-    Press(0, 0);
-    Move(1, 0);
-    Move(2, 0);
-    Move(2, 1);
-    Release(2, 1);
-    EXPECT_EQ(Count(12), 4);
-    EXPECT_EQ(Map().Get(2, 1), 12);
-    EXPECT_EQ(Form->Document().Undo.Size(), 1u);
-    EXPECT_TRUE(Form->isWindowModified());
-
-    Press(3, 3);  // a second stroke, another snapshot
-    Release(3, 3);
-    EXPECT_EQ(Form->Document().Undo.Size(), 2u);
-}
-
-TEST_F(EditorWindow, SeventeenStrokesThenSeventeenUndos) {
-    ChooseBlock(7);
-    for (int i = 0; i < 17; ++i) {
-        Press(i, 5);
-        Release(i, 5);
-    }
-    EXPECT_EQ(Count(7), 17);
-    for (int i = 0; i < 17; ++i) QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Count(7), 1);  // the 16 newest strokes undone, the 17th undo does nothing
-    EXPECT_EQ(Map().Get(0, 5), 7);
-
-    // Choosing another map empties the undo stack.
-    Click("Add");
-    Press(0, 0);
-    Release(0, 0);
-    Form->MapListBox()->setCurrentRow(1);
-    EXPECT_EQ(Form->Document().Undo.Size(), 0u);
-}
-
-TEST_F(EditorWindow, FillStopsAtAClosedRing) {
-    ChooseBlock(9);
-    ChooseMode(2);
-    Drag({4, 2}, {8, 6});
-    EXPECT_EQ(Count(9), 16);
-    ChooseBlock(7);
-    ChooseMode(1);
-    Press(0, 0);
-    Release(0, 0);
-    EXPECT_EQ(Count(0), 9);  // the inside of the ring stays empty
-    EXPECT_EQ(Map().Get(6, 4), 0);
-    EXPECT_EQ(Count(7), 240 - 25);
-}
-
-TEST_F(EditorWindow, RectangleDraggedEitherWaySetsTheSameCells) {
-    for (const int mode : {2, 3}) {
-        SCOPED_TRACE(mode);
-        ChooseBlock(12);
-        ChooseMode(mode);
-        Press(2, 3);
-        Move(4, 4);
-        Move(6, 7);
-        // While dragging, the cells to be set carry marks; nothing is set yet.
-        EXPECT_EQ(Form->ToolMarks().size(), mode == 3 ? 25u : 16u);
-        EXPECT_EQ(Count(12), 0);
-        Release(6, 7);
-        const TMapCells forward = Map();
-        QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(Count(12), 0);
-        Drag({6, 7}, {2, 3});
-        EXPECT_EQ(Map(), forward);
-        EXPECT_EQ(Count(12), mode == 3 ? 25 : 16);
-        QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
-    }
-}
-
-TEST_F(EditorWindow, TwentyLeftScrollsRestoreTheMap) {
-    ChooseBlock(4);
-    Press(0, 0);
-    Move(5, 3);
-    Release(5, 3);
-    const TMapCells start = Map();
-    Click("SLeft");
-    EXPECT_EQ(Map().Get(19, 0), 4);
-    for (int i = 1; i < 20; ++i) Click("SLeft");
-    EXPECT_EQ(Map(), start);
-    Click("SUp");
-    QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);  // each scroll is undone on its own
-    EXPECT_EQ(Map(), start);
-}
-
-TEST_F(EditorWindow, MapListButtons) {
-    Click("Remove");
-    ASSERT_EQ(Dialogs->Errors.size(), 1u);
-    EXPECT_EQ(Dialogs->Errors[0], "Can't remove last map!");
-
-    Click("Add");
-    Click("Add");
-    ASSERT_EQ(Form->MapListBox()->count(), 3);
-    EXPECT_EQ(Form->Document().Pack.MapList[1], "Noname1 \001 Mr. Anonymous");
-    EXPECT_EQ(Form->Document().Pack.MapList[2], "Noname2 \001 Mr. Anonymous");
-    EXPECT_EQ(Form->MapListBox()->currentRow(), 0);
-
-    Click("Dn");
+    Click(3, 3);
+    ClickButton("Add");
     EXPECT_EQ(Form->MapListBox()->currentRow(), 1);
-    EXPECT_EQ(Form->Document().Pack.MapList[1], "Noname0 \001 Mr. Anonymous");
-    Form->MapListBox()->setCurrentRow(2);
-    Click("Remove");
-    EXPECT_EQ(Form->MapListBox()->count(), 2);
+    EXPECT_EQ(Form->MapStatus().left(11), "Map 2 of 2 ");
+    ClickButton("Remove");  // removes the new map, not the one drawn on
+    ASSERT_EQ(Form->MapListBox()->count(), 1);
+    EXPECT_EQ(Map().Get(3, 3), 12);
+    EXPECT_TRUE(Form->StatusMessage().startsWith("Removed Map 2 \"Noname1\""));
+
+    ClickButton("Remove");  // the last map stays
+    Key(Qt::Key_Z, Qt::ControlModifier);  // brings back Noname1
+    ASSERT_EQ(Form->MapListBox()->count(), 2);
     EXPECT_EQ(Form->MapListBox()->currentRow(), 1);
+    EXPECT_EQ(Form->Document().MapItem(1), "Noname1 \001 Mr. Anonymous");
+
+    ClickButton("Dn");  // nothing below
+    Form->MapListBox()->setCurrentRow(0);
+    ClickButton("Dn");
+    EXPECT_EQ(Form->Document().MapItem(1), "Noname0 \001 Mr. Anonymous");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Form->Document().MapItem(0), "Noname0 \001 Mr. Anonymous");
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Form->Document().MapItem(1), "Noname0 \001 Mr. Anonymous");
 
     Dialogs->PropsName = "  Cave ";
     Dialogs->PropsAuthor = " Ann ";
-    Click("MPrps");
+    Dialogs->PropsHint = "Dig.";
+    ClickButton("MPrps");
     EXPECT_EQ(Dialogs->LastCaption, "Map 2 properties");
-    EXPECT_EQ(Form->Document().Pack.MapList[1], "Cave \001 Ann");
-    Click("PPrps");
+    EXPECT_EQ(Form->Document().MapItem(1), "Cave \001 Ann");
+    EXPECT_EQ(Form->Document().Pack().Notes[1].Hint, "Dig.");
+    ClickButton("PPrps");
     EXPECT_EQ(Dialogs->LastCaption, "MapPack properties");
-    EXPECT_EQ(Form->Document().Pack.PackName, "Cave");
+    EXPECT_EQ(Form->Document().Pack().PackName, "Cave");
+    EXPECT_EQ(Form->PackCaption(), "<b>Cave</b> by Ann");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Form->Document().Pack().PackName, "");
+    EXPECT_EQ(Form->Document().MapItem(1), "Noname0 \001 Mr. Anonymous");
 }
 
-TEST_F(EditorWindow, SaveThenOpenRoundTrips) {
-    ChooseBlock(3);
-    Press(1, 1);
-    Release(1, 1);
-    Click("Add");
-    const std::string file = Folder + "mine.pw";
-    Dialogs->FileNames = {file};
-    QTest::keyClick(Form.get(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_EQ(Dialogs->Infos, std::vector<std::string>{"Map pack saved successfully!"});
-    EXPECT_EQ(Form->windowTitle().toStdString(), "Pebblewick Map Editor - " + file + "[*]");
-    EXPECT_FALSE(Form->isWindowModified());
-    const TMapPack saved = Form->Document().Pack;
+// A pack in a folder with non-ASCII letters: the fake Boxpress does nothing, so
+// the lock fails and says so; the real one locks it, with list.txt beside it.
+TEST_F(EditorWindow, LockChecksBoxpressAndHandlesNonAsciiPaths) {
+    const std::string dir = Folder + "P\u00E4sse/";
+    const std::string file = Saved("P\u00E4sse/\u00DCber.pw", ThreeMapPack());
+    ASSERT_TRUE(Form->OpenFile(file));
+    EXPECT_EQ(Form->windowTitle(), "\u00DCber.pw[*] \u2014 Pebblewick Map Editor");
 
-    QTest::keyClick(Form.get(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(Form->Document().Pack.Maps.size(), 1u);
-    Dialogs->FileNames = {file};
-    QTest::keyClick(Form.get(), Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(Dialogs->Infos.back(), "Map pack loaded successfully!");
-    EXPECT_EQ(Form->Document().Pack.Maps, saved.Maps);
-    EXPECT_EQ(Form->Document().Pack.MapList, saved.MapList);
-    EXPECT_EQ(Form->MapListBox()->count(), 2);
+    WriteProgram("Boxpress");
+    Form->LockClick();
+    const auto args = RecordedArgs("Boxpress");
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[0], file);  // the path arrives as it is on disk
+    EXPECT_EQ(fs::canonical(args[1]), fs::canonical(dir));
+    ASSERT_EQ(Dialogs->Errors.size(), 1u);
+    EXPECT_NE(Dialogs->Errors[0].find("failed"), std::string::npos);
+    EXPECT_NE(Dialogs->Errors[0].find("not locked"), std::string::npos);
+    EXPECT_FALSE(Form->StatusMessage().contains("locked successfully"));
 
-    // Saving over an existing file under a new name asks first; No keeps it.
-    Dialogs->FileNames = {file};
-    Dialogs->YesNo = false;
-    Form->SaveAsClick();
-    EXPECT_EQ(Dialogs->Questions.back(), PackMsg::Overwrite);
-    EXPECT_EQ(Dialogs->Infos.size(), 2u);
-}
+    WriteProgram("Boxpress", "exit 3\n");
+    Form->LockClick();
+    ASSERT_EQ(Dialogs->Errors.size(), 2u);
+    EXPECT_NE(Dialogs->Errors[1].find("exit code 3"), std::string::npos);
 
-TEST_F(EditorWindow, UnsavedChangesAreAskedAbout) {
-    Press(0, 0);
-    Release(0, 0);
+    fs::remove(Folder + "programs/Boxpress");
+    UseRealBoxpress();
+    Form->LockClick();
+    EXPECT_EQ(Dialogs->Errors.size(), 2u);
+    EXPECT_TRUE(Form->StatusMessage().startsWith("Level pack saved and locked successfully!"));
+    EXPECT_TRUE(fs::exists(dir + "list.txt"));
+    EXPECT_FALSE(fs::exists(Folder + "programs/list.txt"));
+    TMapPack probe;
+    EXPECT_EQ(OpenPackFile(file, probe)->Text, PackMsg::Locked);
+
+    // Saving after the lock says it unlocks the pack; Cancel keeps the file.
+    const auto lockedBytes = FileBytes(file);
     ChooseBlock(12);
-    Press(0, 0);
-    Release(0, 0);
-    ASSERT_TRUE(Form->isWindowModified());
+    Click(10, 10);
+    Dialogs->OkCancel = false;
+    Dialogs->Questions.clear();
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(Dialogs->Questions.size(), 1u);
+    EXPECT_NE(Dialogs->Questions[0].find("editable (unlocked)"), std::string::npos);
+    EXPECT_EQ(FileBytes(file), lockedBytes);
+    EXPECT_TRUE(Form->isWindowModified());
+    Dialogs->OkCancel = true;
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(Form->isWindowModified());
+    ASSERT_TRUE(OpenPackFile(file, probe)->Success);
+    EXPECT_EQ(probe.Maps, Form->Document().Pack().Maps);
+}
 
+TEST_F(EditorWindow, PropertiesRefuseCharactersAPackCannotHold) {
+    TPropsForm form(Form.get(), true);
+    form.NameEdit->setText(QString::fromUtf8("\u0141\u00F3d\u017A"));  // "Łódź"
+    form.AuthorEdit->setText(QString::fromUtf8("Jos\u00E9"));
+    form.show();
+    form.accept();
+    EXPECT_TRUE(form.isVisible());  // refused: the dialog stays
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(form.Problem->text().contains(QString::fromUtf8("\u0141")));
+    EXPECT_TRUE(form.Problem->text().contains(QString::fromUtf8("\u017A")));
+    EXPECT_FALSE(form.Problem->text().contains(QString::fromUtf8("\u00F3")));  // Latin-1 is fine
+
+    form.NameEdit->setText(QString::fromUtf8("L\u00F3dz"));
+    form.accept();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(UnstorableCharacters(QString::fromUtf8("a\tb\u20AC\u00FF")), QString::fromUtf8("\t\u20AC"));
+}
+
+// ------------------------------------------------------------- undo and redo
+
+TEST_F(EditorWindow, ThirtyStepsUndoAndRedoAcrossTwoMaps) {
+    ChooseBlock(7);
+    ClickButton("Add");
+    for (int i = 0; i < 30; ++i) {
+        Form->MapListBox()->setCurrentRow(i % 2);
+        Click(i % 20, i / 20);
+    }
+    const TMapPack drawn = Form->Document().Pack();
+    for (int i = 0; i < 31; ++i) Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Form->MapListBox()->count(), 1);
+    EXPECT_EQ(Count(7), 0);
+    EXPECT_FALSE(Form->isWindowModified());
+    for (int i = 0; i < 15; ++i) Key(Qt::Key_Y, Qt::ControlModifier);
+    for (int i = 0; i < 16; ++i) Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Form->Document().Pack().Maps, drawn.Maps);
+    EXPECT_TRUE(Form->StatusMessage().startsWith("Redone: Pencil"));
+}
+
+// ------------------------------------------------------------------ drawing
+
+TEST_F(EditorWindow, DraggingBeyondTheMapNeverPaintsItsEdge) {
+    ChooseBlock(12);
+    Press(19, 0);
+    // Over the map list, to the right of the map and further down.
+    const int right = Form->PaintBox()->width() + 150;
+    for (int y = 0; y < 12; ++y) MoveTo(QPoint(right, CellCentre(0, y).y()));
+    Release(19, 11);
+    EXPECT_EQ(Count(12), 1);
+    EXPECT_EQ(Map().Get(19, 0), 12);
+}
+
+TEST_F(EditorWindow, RightButtonPicksShiftLeftErasesMiddleDoesNothing) {
+    ChooseBlock(4);
+    Click(2, 2);
+    ChooseBlock(9);
+    Click(5, 5, Qt::RightButton);  // empty cell
+    EXPECT_EQ(Form->SelectedBlock(), 0);
+    Click(2, 2, Qt::RightButton);
+    EXPECT_EQ(Form->SelectedBlock(), 4);
+    EXPECT_TRUE(Form->BlockAction(4)->isChecked());
+    Click(3, 3, Qt::LeftButton, Qt::ShiftModifier);
+    Click(2, 2, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(Map().Get(2, 2), 0);
+    Click(7, 7, Qt::MiddleButton);
+    EXPECT_EQ(Count(0), 240);
+}
+
+TEST_F(EditorWindow, ToolsAndBlocksByKey) {
+    struct TCase {
+        int Key;
+        Qt::KeyboardModifiers Mods;
+        int Mode, Block;
+    };
+    const TCase cases[] = {{Qt::Key_F, {}, 1, -1},  {Qt::Key_R, {}, 2, -1},          {Qt::Key_R, Qt::ShiftModifier, 3, -1},
+                           {Qt::Key_P, {}, 0, -1},  {Qt::Key_4, {}, -1, 4},          {Qt::Key_7, {}, -1, 8},
+                           {Qt::Key_W, {}, -1, 12}, {Qt::Key_BracketRight, {}, -1, 11}};
+    for (const TCase& c : cases) {
+        Key(c.Key, c.Mods);
+        SCOPED_TRACE(c.Key);
+        if (c.Mode >= 0) {
+            EXPECT_EQ(Form->DrawMode(), c.Mode);
+        }
+        if (c.Block >= 0) {
+            EXPECT_EQ(Form->SelectedBlock(), c.Block);
+        }
+    }
+}
+
+TEST_F(EditorWindow, RectangleAndFillThroughTheView) {
+    ChooseBlock(9);
+    ChooseMode(2);
+    Press(4, 2);
+    Move(8, 6);
+    EXPECT_EQ(Form->ToolMarks().size(), 16u);
+    Release(8, 6);
+    EXPECT_EQ(Count(9), 16);
+    ChooseBlock(7);
+    ChooseMode(1);
+    Click(0, 0);
+    EXPECT_EQ(Count(0), 9);
+}
+
+TEST_F(EditorWindow, ZoomGridAndStatusBar) {
+    Form->resize(1200, 800);
+    QApplication::processEvents();
+    EXPECT_TRUE(Form->FitsWindow());
+    const double fitted = Form->PaintBox()->Scale();
+    Key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(Form->PaintBox()->Scale(), fitted);
+    EXPECT_FALSE(Form->FitsWindow());
+    Key(Qt::Key_Plus, Qt::ControlModifier);
+    Key(Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_GT(Form->PaintBox()->Scale(), fitted);
+    Key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Form->PaintBox()->Scale(), fitted);
+    Form->resize(900, 500);
+    QApplication::processEvents();
+    EXPECT_LT(Form->PaintBox()->Scale(), fitted);  // the map follows the window
+
+    // Drawing at any zoom hits the cell under the mouse.
+    ChooseBlock(4);
+    Click(6, 4);
+    EXPECT_EQ(Map().Get(6, 4), 4);
+    QTest::mouseMove(Form->PaintBox(), CellCentre(6, 4));
+    EXPECT_EQ(Form->CellStatus(), "6, 4: Diamond. Collect them all!");
+    EXPECT_TRUE(Form->MapStatus().contains("1 diamond "));
+
+    EXPECT_FALSE(Form->GridAction()->isChecked());
+    Key(Qt::Key_G);
+    EXPECT_TRUE(Form->GridAction()->isChecked());
+}
+
+// ------------------------------------------------------------------- files
+
+TEST_F(EditorWindow, NotesStayWithTheirMapsThroughEditReorderSaveAndReopen) {
+    const std::string file = Saved("notes.pw", ThreeMapPack());
+    ASSERT_TRUE(Form->OpenFile(file));
+    EXPECT_TRUE(Form->StatusMessage().startsWith("Opened notes.pw: 3 maps"));
+    EXPECT_TRUE(Dialogs->Infos.empty());  // success goes to the status bar
+
+    Form->MapListBox()->setCurrentRow(0);
+    Dialogs->PropsName = "One";
+    Dialogs->PropsAuthor = "Ann";
+    Dialogs->PropsHint = "First hint";
+    ClickButton("MPrps");
+    ClickButton("Dn");  // One moves below Two
+    Form->MapListBox()->setCurrentRow(2);
+    ClickButton("Up");  // Three moves above One
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(Form->StatusMessage().startsWith("Saved notes.pw"));
+
+    Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(Form->OpenFile(file));
+    const TMapPack& back = Form->Document().Pack();
+    ASSERT_EQ(back.MapList.size(), 3u);
+    EXPECT_EQ(back.MapList[0], MakeMapItem("Two", "Bob"));
+    EXPECT_EQ(back.Notes[0].Hint, "Bob's hint");
+    EXPECT_EQ(back.MapList[1], MakeMapItem("Three", "Cy"));
+    EXPECT_EQ(back.Notes[1], ThreeMapPack().Notes[2]);  // unknown lines kept too
+    EXPECT_EQ(back.MapList[2], MakeMapItem("One", "Ann"));
+    EXPECT_EQ(back.Notes[2].Hint, "First hint");
+    EXPECT_EQ(back.Maps[2].Get(0, 0), 5);
+}
+
+TEST_F(EditorWindow, UnsavedChangesAndTheMapCheckAreAskedAbout) {
+    ChooseBlock(12);
+    Click(0, 0);
+    ASSERT_TRUE(Form->isWindowModified());
     Dialogs->SaveAnswer = TEditorDialogs::TSaveAnswer::Cancel;
     EXPECT_FALSE(Form->close());
     Form->NewClick();
     EXPECT_EQ(Map().Get(0, 0), 12);  // Cancel keeps everything as it was
     EXPECT_EQ(Dialogs->Questions.size(), 2u);
 
+    // Saving a map without player, exit or diamonds warns; Cancel writes nothing.
+    Dialogs->Questions.clear();
     Dialogs->SaveAnswer = TEditorDialogs::TSaveAnswer::Save;
+    Dialogs->OkCancel = false;
+    Dialogs->FileNames = {Folder + "kept.pw"};
+    Form->NewClick();
+    ASSERT_EQ(Dialogs->Questions.size(), 2u);
+    EXPECT_NE(Dialogs->Questions[1].find("Map 1 \"Noname0\": no player start, no exit, no diamonds (0 diamonds)"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(Folder + "kept.pw"));
+    EXPECT_EQ(Map().Get(0, 0), 12);
+
+    Dialogs->OkCancel = true;
     Dialogs->FileNames = {Folder + "kept.pw"};
     Form->NewClick();
     EXPECT_TRUE(fs::exists(Folder + "kept.pw"));
@@ -312,40 +587,30 @@ TEST_F(EditorWindow, UnsavedChangesAreAskedAbout) {
     EXPECT_FALSE(Form->isWindowModified());
 }
 
-TEST_F(EditorWindow, OpeningABrokenPackReportsAndKeepsAWorkablePack) {
-    const std::string file = Folder + "broken.pw";
-    std::ofstream(file, std::ios::binary) << "VEV4\x00\x00\x00\x00RAWD";
-    Dialogs->FileNames = {file};
-    Form->OpenClick();
-    ASSERT_EQ(Dialogs->Errors.size(), 1u);
-    EXPECT_EQ(Dialogs->Errors[0], PackMsg::InfoNotFound);
-    EXPECT_EQ(Form->Document().Pack.FileName, file);
-    EXPECT_EQ(Form->MapListBox()->count(), 1);
-    Press(0, 0);  // still drawable
-    Release(0, 0);
-}
-
-TEST_F(EditorWindow, TestingMapThreeStartsTheGameWithItsPosition) {
-    WriteScript("Pebblewick");
-    Click("Add");
-    Click("Add");
+TEST_F(EditorWindow, TestMapUsesATemporaryFolderAndPassesThePosition) {
+    WriteProgram("Pebblewick");
+    ClickButton("Add");
+    ClickButton("Add");
     Form->MapListBox()->setCurrentRow(2);
     Form->TestClick();
     EXPECT_TRUE(Dialogs->Errors.empty());
+    ASSERT_EQ(Dialogs->Questions.size(), 1u);  // the empty map is warned about
     const auto args = RecordedArgs("Pebblewick");
     ASSERT_EQ(args.size(), 4u);
     EXPECT_EQ(args[0], "-testmap");
     const int value = Coder->Decode(args[1]);
     EXPECT_EQ(value % 1024, 2);
     EXPECT_EQ(value / 1024, TestMapCheck);
-    EXPECT_EQ(args[2], "$Temp$.pw");
-    EXPECT_EQ(fs::canonical(args[3]), fs::canonical(Folder));
-    EXPECT_TRUE(fs::exists(Folder + "$Temp$.pw"));
-    EXPECT_EQ(Form->Document().Pack.FileName, "Untitled.pw");
+    const std::string temp = Form->TestFolder().toStdString();
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(args[2], temp + "/$Temp$.pw");
+    EXPECT_TRUE(fs::exists(args[2]));
+    EXPECT_EQ(fs::canonical(args[3]), fs::canonical(Folder + "programs"));
+    EXPECT_FALSE(fs::exists(Folder + "programs/$Temp$.pw"));  // nothing beside the programs
+    EXPECT_EQ(Form->Document().FileName(), "Untitled.pw");
 
-    Form->Document().Modified = false;
     Form->close();
-    EXPECT_FALSE(fs::exists(Folder + "$Temp$.pw"));  // the test pack goes with the window
+    EXPECT_FALSE(fs::exists(temp));  // the test folder goes with the window
 }
 
 TEST_F(EditorWindow, MissingSiblingProgramsAreReported) {
@@ -354,28 +619,104 @@ TEST_F(EditorWindow, MissingSiblingProgramsAreReported) {
     ASSERT_EQ(Dialogs->Errors.size(), 2u);
     EXPECT_EQ(Dialogs->Errors[0], "Game executable (Pebblewick) not found!\r\nIs should be beside the editor executable.");
     EXPECT_EQ(Dialogs->Errors[1], "Boxpress not found!\r\nIs should be beside the editor executable.");
-    EXPECT_FALSE(fs::exists(Folder + "$Temp$.pw"));
+    EXPECT_TRUE(Form->TestFolder().isEmpty());
 }
 
-TEST_F(EditorWindow, LockSavesAndStartsBoxpressWithTheFullPath) {
-    WriteScript("Boxpress");
-    // Cancelling the file dialog starts nothing and reports nothing.
-    Form->LockClick();
-    EXPECT_EQ(Dialogs->Questions.size(), 1u);
-    EXPECT_TRUE(Dialogs->Infos.empty());
-    EXPECT_FALSE(fs::exists(Folder + "Boxpress.args"));
-
-    Dialogs->FileNames = {Folder + "pub.pw"};
-    Form->LockClick();
-    EXPECT_EQ(Dialogs->Infos, std::vector<std::string>{"Level pack saved and locked successfully!"});
-    const auto args = RecordedArgs("Boxpress");
-    ASSERT_EQ(args.size(), 2u);
-    EXPECT_EQ(args[0], Folder + "pub.pw");
-    EXPECT_TRUE(fs::exists(Folder + "pub.pw"));
-}
-
-TEST_F(EditorWindow, MouseMovesAreLogged) {
+TEST_F(EditorWindow, MouseMovesAreNotLogged) {
     TLogCapture cap;
     QTest::mouseMove(Form->PaintBox(), QPoint(40, 50));
-    EXPECT_TRUE(cap.ContainsPart("X=40  Y=50")) << (cap.Lines().empty() ? "" : cap.Lines().back());
+    EXPECT_TRUE(cap.Lines().empty());
+}
+
+TEST(EditorCommandLine, PackFileArgument) {
+    const std::string existing = fs::absolute("cmdline.pw").string();
+    std::ofstream(existing) << "x";
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string File;
+    };
+    const TCase cases[] = {
+        {{"mapeditor"}, ""},
+        {{"mapeditor", "Hard.pw"}, "Hard.pw"},
+        {{"mapeditor", "-nolog", "/waitlog", "x.pw"}, "x.pw"},
+        {{"mapeditor", "-mainlog", "ed.log", "x.pw"}, "x.pw"},
+        {{"mapeditor", "/mainlog", "ed.log"}, ""},
+        {{"mapeditor", existing}, existing},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(PackFileArgument(c.Args), c.File) << c.Args.size();
+}
+
+// Check map and Check pack run the real solver beside the editor on a copy of the pack.
+TEST_F(EditorWindow, CheckMapAndCheckPackRunTheSolver) {
+    const char* bin = std::getenv("PW_BIN_DIR");
+    ASSERT_TRUE(bin && fs::exists(std::string(bin) + "/mapcheck"));
+    fs::copy_file(std::string(bin) + "/mapcheck", Folder + "programs/mapcheck");
+    TMapPack pack = ThreeMapPack();
+    pack.Maps[1].Set(1, 0, 0);  // map 2 loses its player
+    Form->Document().Reset(pack);
+    Form->CheckSeconds = 20;
+
+    // Acts inside the dialog's own loop once it holds count results, then closes it.
+    auto whenChecked = [this](size_t count, std::function<void(TCheckDialog&)> act) {
+        auto* timer = new QTimer(Form.get());
+        QObject::connect(timer, &QTimer::timeout, Form.get(), [this, timer, count, act] {
+            TCheckDialog* dialog = Form->CheckDialog;
+            if (!dialog || dialog->Results().size() < count) return;
+            timer->stop();
+            timer->deleteLater();
+            act(*dialog);
+            dialog->accept();
+        });
+        timer->start(20);
+    };
+
+    std::vector<TCheckResult> results;
+    whenChecked(1, [&](TCheckDialog& d) {
+        results = d.Results();
+        ASSERT_TRUE(d.OnStore);
+        d.OnStore(0, d.Results()[0]);
+    });
+    Form->CheckMapClick();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].Kind, TCheckResult::TKind::Solvable) << results[0].Text().toStdString();
+    const TMapNotes& stored = Form->Document().Pack().Notes[0];
+    EXPECT_EQ(stored.Solution, results[0].Solution.toStdString());
+    EXPECT_EQ(stored.Par, static_cast<int>(stored.Solution.size()));
+    EXPECT_TRUE(Form->Document().IsModified());
+    Form->UndoClick();  // storing is one undo step
+    EXPECT_TRUE(Form->Document().Pack().Notes[0].Solution.empty());
+
+    whenChecked(3, [&](TCheckDialog& d) { results = d.Results(); });
+    Form->CheckPackClick();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].Kind, TCheckResult::TKind::Solvable);
+    EXPECT_EQ(results[1].Text().toStdString(), "Cannot be solved: no player");
+    EXPECT_EQ(results[2].Kind, TCheckResult::TKind::Solvable);
+    bool said = false;
+    for (QLabel* label : Form->statusBar()->findChildren<QLabel*>()) said |= label->text() == "2 of 3 maps solvable";
+    EXPECT_TRUE(said);
+}
+
+TEST(CheckResults, SolverOutputIsReadAsAPersonWouldSayIt) {
+    struct TCase {
+        const char* Out;
+        int Exit;
+        TCheckResult::TKind Kind;
+        const char* Text;
+    } cases[] = {
+        {"solution: RRR\n          DD.\ncompleted at tick 6\n", 0, TCheckResult::TKind::Solvable,
+         "Solvable: completed at tick 6 (0.7 s)"},
+        {"no solution found (time limit reached)\n12 states explored\n", 1, TCheckResult::TKind::NotFound,
+         "No solution found within the limit (time limit reached)"},
+        {"no solution found (no exit)\n0 states explored\n", 1, TCheckResult::TKind::Impossible,
+         "Cannot be solved: no exit"},
+        {"solution: RXR\ncompleted at tick 3\n", 0, TCheckResult::TKind::Failed, "The solver failed: solution: RXR"},
+        {"", 2, TCheckResult::TKind::Failed, "The solver failed: mapcheck ended with exit code 2"},
+    };
+    for (const auto& c : cases) {
+        TCheckResult r = ParseSolverOutput(c.Out, c.Exit);
+        EXPECT_EQ(r.Kind, c.Kind) << c.Out;
+        EXPECT_EQ(r.Text().toStdString(), c.Text) << c.Out;
+    }
+    EXPECT_EQ(ParseSolverOutput("solution: RRR\n          DD.\ncompleted at tick 6\n", 0).Solution, "RRRDD.");
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MapRunner.h"
+#include "MapcheckRun.h"
 #include "MapState.h"
 #include "PackFixture.h"
 #include "Solver.h"
@@ -122,48 +123,26 @@ TEST(SolverTest, KeepsToItsLimits) {
     EXPECT_EQ(Solve(*level, {}, &cancel).Outcome, TSolverOutcome::Cancelled);
 }
 
-namespace {
-
-struct TSolveRun {
-    int Code = -1;
-    std::string Out;
-};
-
-TSolveRun MapcheckSolve(const std::string& args) {
-    std::string cmd = std::string(std::getenv("PW_BIN_DIR")) + "/mapcheck " + args + " 2>/dev/null";
-    TSolveRun run;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) run.Out.append(buf, n);
-    int status = pclose(p);
-    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-}  // namespace
-
 TEST(SolverTest, MapcheckSolvePrintsAScriptThatMapcheckCompletes) {
     std::string pack = OwnFile("solve.pw");
     WritePack(pack, {{"001.mpp", MapText(Detour, "Detour")},
                      {"002.mpp", MapText({"%%%%%%%%", "%*$ %!%%", "%%%%%%%%"}, "Sealed")},
                      {"info", InfoText()}});
 
-    TSolveRun solved = MapcheckSolve(pack + " 1 --solve --limit 20");
+    TRun solved = Mapcheck(pack + " 1 --solve --limit 20");
     EXPECT_EQ(solved.Code, 0) << solved.Out;
     ASSERT_EQ(solved.Out.rfind("solution: ", 0), 0u) << solved.Out;
     size_t status = solved.Out.find("completed at tick ");
     ASSERT_NE(status, std::string::npos) << solved.Out;
     std::string script = solved.Out.substr(10, status - 10);
-    TSolveRun replay = MapcheckSolve(pack + " 1 \"" + script + "\"");
+    TRun replay = Mapcheck(pack + " 1 \"" + script + "\"");
     EXPECT_EQ(replay.Code, 0);
     EXPECT_EQ(replay.Out, solved.Out.substr(status));
 
-    TSolveRun sealed = MapcheckSolve(pack + " 2 --solve --limit 20");
+    TRun sealed = Mapcheck(pack + " 2 --solve --limit 20");
     EXPECT_EQ(sealed.Code, 1);
     EXPECT_EQ(sealed.Out.rfind("no solution found (", 0), 0u) << sealed.Out;
 
     for (const char* bad : {" 1 --solve --limit x", " 1 --solve --max-ticks 0", " 1 RR --solve", " 3 --solve"})
-        EXPECT_EQ(MapcheckSolve(pack + bad).Code, 2) << bad;
+        EXPECT_EQ(Mapcheck(pack + bad).Code, 2) << bad;
 }

@@ -46,14 +46,14 @@ TEST(InstalledGame, NewPlayerPlaysTheShippedMainPackFromTheUserDataFolder) {
     ASSERT_FALSE(solution.empty());
 
     // Past the title, a new player "Alice", who is chosen, the pack, its
-    // first map played to the end, then Escape leaves the map selection.
+    // first map played to the end, then Escape and Return leave the map selection.
     std::ofstream(scratch + "keys.txt", std::ios::binary)
         << "wait 3\npress SPACE\nwait 5\n"
            "press RETURN\nwait 5\ntype Alice\npress RETURN\nwait 5\n"
            "press RETURN\nwait 5\n"
            "press RETURN\nwait 10\n"
            "press RETURN\nwait 10\n"
-        << KeysOfSolution(solution) << "wait 30\npress SPACE\nwait 30\npress ESCAPE\n";
+        << KeysOfSolution(solution) << "wait 30\npress SPACE\nwait 30\npress ESCAPE\nwait 10\npress RETURN\n";
 
     const TTree before = TreeOf(prefix);
     const bool rootHadRegistry = fs::exists("/Pebblewick.vmu"), rootHadLog = fs::exists("/Pebblewick.log");

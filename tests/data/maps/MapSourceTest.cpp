@@ -64,6 +64,10 @@ TEST(MapSourceTest, FaultsNameTheirLine) {
     noPlayer.replace(noPlayer.find('*'), 1, " ");
     std::string twoPlayers = Rows;
     twoPlayers.replace(twoPlayers.find('$'), 1, "*");
+    auto withIdea = [](const std::string& idea) {
+        std::string text = Source();
+        return text.replace(text.find("walk right"), 10, idea);
+    };
     const TBadCase cases[] = {
         {"short row", Source("|%%%|\n"), "line 8: a map row is 20 characters between two bars"},
         {"foreign character", Source("|%%%%%%%%%%%%%%%%%%%X|\n"), "line 8: 'X' is not a map character"},
@@ -74,6 +78,10 @@ TEST(MapSourceTest, FaultsNameTheirLine) {
         {"bad key", Source(Rows, "solution: RRX\n"), "line 20: a solution holds only U, D, L, R and '.', not 'X'"},
         {"bad continuation", Source(Rows, "solution: RR\n  R?\n"), "line 21: a solution holds only"},
         {"no solution", Source(Rows, ""), "map \"Walk\" has no solution"},
+        {"idea too long for a hint", withIdea(std::string(201, 'a')),
+         "map \"Walk\" has an idea of 201 characters, more than 200"},
+        {"idea the fonts cannot print", withIdea("walk\x01right"),
+         "map \"Walk\" has a character in its idea that the game cannot print"},
         {"unknown key", Source() + "colour: red\n", "line 22: unknown key \"colour\""},
         {"row before a map", "pack: P\nauthor: A\n" + Rows, "line 3: a map row before the first \"map:\" line"},
         {"no maps", "pack: P\nauthor: A\n", "the pack has no maps"},

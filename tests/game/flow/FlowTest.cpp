@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../PackFixture.h"
 #include "Compressor.h"
 #include "Huffman.h"
 #include "Logger.h"
@@ -19,6 +20,7 @@
 #include "PWMain.h"
 #include "PWOptions.h"
 #include "Parameters.h"
+#include "PlayerReg.h"
 #include "QVStream.h"
 #include "SetupCommand.h"
 #include "Stream.h"
@@ -218,6 +220,60 @@ TEST(GameTest, LevelPackListTakesPwFilesOfTheFolderOnly) {
         WriteBytes(name, "x");
     EXPECT_EQ(LevelPackFiles("packs"), (std::vector<std::string>{"A.PW", "b.pw"}));
     EXPECT_TRUE(LevelPackFiles("no-such-folder").empty());
+}
+
+// Each pack with the name and author of its info; a file that is no pack is
+// listed without them. A newcomer's list starts with the main pack.
+TEST(GameTest, LevelPackEntriesCarryTheInfoAndPutTheMainPackFirst) {
+    namespace fs = std::filesystem;
+    fs::remove_all("entries");
+    fs::create_directories("entries");
+    WritePack("entries/Hard.pw", {{"info", InfoText(" Hard Trails ", " Rock ")}});
+    WritePack("entries/main.PW", {{"info", InfoText("Pebblewick Trails", "Team")}});
+    WritePack("entries/noinfo.pw", {{"001.mpp", MapText({})}});
+    WriteBytes("entries/a-damaged.pw", "VEV4 but nothing more");
+    TLogCapture cap;
+    const struct {
+        bool MainFirst;
+        std::vector<std::string> Files;
+    } cases[] = {
+        {false, {"a-damaged.pw", "Hard.pw", "main.PW", "noinfo.pw"}},
+        {true, {"main.PW", "a-damaged.pw", "Hard.pw", "noinfo.pw"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<TLevelPackEntry> entries = LevelPackEntries("entries", c.MainFirst);
+        std::vector<std::string> files;
+        for (const auto& e : entries) files.push_back(e.File);
+        EXPECT_EQ(files, c.Files) << c.MainFirst;
+        for (const auto& e : entries) {
+            const bool hard = e.File == "Hard.pw", main = e.File == "main.PW";
+            EXPECT_EQ(e.Name, hard ? "Hard Trails" : main ? "Pebblewick Trails" : "") << e.File;
+            EXPECT_EQ(e.Author, hard ? "Rock" : main ? "Team" : "") << e.File;
+        }
+    }
+    EXPECT_TRUE(cap.ContainsPart("Map pack without info entry! (entries/noinfo.pw)"));
+}
+
+TEST(GameTest, ProgressNamesAndTitles) {
+    std::remove("names.vmu");
+    TPlayerReg* saved = PlayerReg;
+    TLogCapture quiet;
+    TPlayerReg reg("names.vmu");
+    PlayerReg = &reg;
+    ASSERT_TRUE(reg.AddPlayer(" Ann  "));
+    ASSERT_TRUE(reg.AddPlayer("Bob"));
+    reg.AddLevelPack("p.pw");
+    EXPECT_FALSE(HasProgress("Bob"));
+    reg.SetMapState("p.pw", "Bob", MapOpen, 0);
+    EXPECT_TRUE(HasProgress("Bob"));
+    EXPECT_FALSE(HasProgress(" Ann  "));
+    EXPECT_FALSE(HasProgress("Nobody"));
+    // Taken: any letter case, blanks around the stored name ignored.
+    for (const char* name : {"ann", "ANN", "Bob"}) EXPECT_TRUE(PlayerNameTaken(name)) << name;
+    for (const char* name : {"Anna", "Bo"}) EXPECT_FALSE(PlayerNameTaken(name)) << name;
+    PlayerReg = saved;
+    EXPECT_EQ(ErasePlayerTitle(" Ann  "), "Really erase player Ann?");
+    EXPECT_EQ(NoPacksText("/home/me/games"), "No map packs (*.pw) in /home/me/games");
 }
 
 TEST(KeyScriptTest, CommandsBecomeSteps) {

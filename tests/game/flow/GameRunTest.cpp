@@ -116,11 +116,12 @@ protected:
         WriteFixturePack("flow.pw");
     }
 
-    // Runs the game in the scratch folder with the key script; its log goes to run.log there.
-    TRun Run(const std::string& script, const std::string& args = "") {
+    // Runs the game in the scratch folder with the key script; its log goes to
+    // run.log there. env: more NAME=value words for the game's environment.
+    TRun Run(const std::string& script, const std::string& args = "", const std::string& env = "") {
         std::ofstream("keys.txt", std::ios::binary) << script;
         fs::remove("run.log");
-        const std::string command = "cd '" + Folder + "' && PEBBLEWICK_KEYSCRIPT=keys.txt PEBBLEWICK_NOPACING=1 " +
+        const std::string command = "cd '" + Folder + "' && " + env + " PEBBLEWICK_KEYSCRIPT='" + Folder + "keys.txt' PEBBLEWICK_NOPACING=1 " +
                                     "timeout 300 '" + Game + "' -mainlog '" + Folder + "run.log' " + args +
                                     " >/dev/null 2>&1";
         const int status = std::system(command.c_str());
@@ -147,6 +148,9 @@ const char* const NewAliceAndPack =
     "press RETURN\nwait 5\n"
     "press RETURN\nwait 10\n";
 
+// Escape on the map selection and yes to its question: the game ends.
+const std::string LeaveGame = "press ESCAPE\nwait 5\npress RETURN\n";
+
 // Walks out of the map (Right or Left held long enough), then Space ends the
 // "Map Completed!" show.
 std::string Solve(const char* key) {
@@ -156,7 +160,7 @@ std::string Solve(const char* key) {
 
 TEST_F(GameRunTest, PlayerPackAndProgressAcrossTwoRuns) {
     // First run: complete map 1, then quit from the map selection.
-    TRun first = Run(std::string(NewAliceAndPack) + "press RETURN\nwait 10\n" + Solve("RIGHT") + "press ESCAPE\n");
+    TRun first = Run(std::string(NewAliceAndPack) + "press RETURN\nwait 10\n" + Solve("RIGHT") + LeaveGame);
     ASSERT_EQ(first.ExitCode, 0);
     EXPECT_EQ(MapState("Alice", 0), 2);  // completed
     for (int i = 1; i <= 3; i++) EXPECT_EQ(MapState("Alice", i), 1) << i;  // three open maps ahead
@@ -193,7 +197,7 @@ TEST_F(GameRunTest, PlayerPackAndProgressAcrossTwoRuns) {
     TRun second = Run(
         "wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\npress RETURN\nwait 10\n"
         "press DOWN\nwait 20\npress DOWN\nwait 20\npress RETURN\nwait 10\n" +
-        Solve("LEFT") + "press ESCAPE\n");
+        Solve("LEFT") + LeaveGame);
     ASSERT_EQ(second.ExitCode, 0);
     EXPECT_EQ(MapState("Alice", 0), 2);
     EXPECT_EQ(MapState("Alice", 3), 2);
@@ -202,7 +206,7 @@ TEST_F(GameRunTest, PlayerPackAndProgressAcrossTwoRuns) {
 }
 
 TEST_F(GameRunTest, LeavingTheMapWithF10RecordsNothing) {
-    TRun run = Run(std::string(NewAliceAndPack) + "press RETURN\nwait 10\npress F10\nwait 10\npress ESCAPE\n");
+    TRun run = Run(std::string(NewAliceAndPack) + "press RETURN\nwait 10\npress F10\nwait 10\n" + LeaveGame);
     ASSERT_EQ(run.ExitCode, 0);
     EXPECT_EQ(MapState("Alice", 0), 1);
 }
@@ -269,7 +273,7 @@ TEST_F(GameRunTest, UnplayablePackIsReportedAndTheSelectionComesBack) {
     TRun run = Run(
         "wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\ntype Bob\npress RETURN\nwait 5\npress RETURN\nwait 5\n"
         "press RETURN\nwait 10\nshot packerror.bmp\npress RETURN\nwait 5\npress DOWN\nwait 5\npress RETURN\nwait 10\n"
-        "press RETURN\nwait 10\npress F10\nwait 10\npress ESCAPE\n");
+        "press RETURN\nwait 10\npress F10\nwait 10\n" + LeaveGame);
     ASSERT_EQ(run.ExitCode, 0);
     EXPECT_TRUE(run.LoggedPart("(bad.pw)"));
     EXPECT_EQ(MapState("Bob", 0), 1);  // the good pack was chosen and its map selection shown
@@ -345,7 +349,7 @@ TEST_F(GameRunTest, NameStoredWithBlanksKeepsItsProgress) {
         ASSERT_TRUE(reg.AddPlayer("  Dee "));
     }
     // Shown as "Dee"; choosing her records the opened maps under her name.
-    TRun run = Run("wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\npress RETURN\nwait 10\npress ESCAPE\n");
+    TRun run = Run("wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\npress RETURN\nwait 10\n" + LeaveGame);
     ASSERT_EQ(run.ExitCode, 0);
     EXPECT_EQ(MapState("  Dee ", 0), 1);
     EXPECT_EQ(MapState("  Dee ", 2), 1);
@@ -359,7 +363,7 @@ TEST_F(GameRunTest, ChangingToAnUnplayablePackKeepsTheOldOne) {
         "wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\ntype Bob\npress RETURN\nwait 5\npress RETURN\nwait 5\n"
         "press DOWN\nwait 20\npress RETURN\nwait 10\n"
         "press F2\nwait 5\npress RETURN\nwait 5\npress RETURN\nwait 5\npress ESCAPE\nwait 10\n"
-        "press RETURN\nwait 10\n" + Solve("RIGHT") + "press ESCAPE\n");
+        "press RETURN\nwait 10\n" + Solve("RIGHT") + LeaveGame);
     ASSERT_EQ(run.ExitCode, 0);
     int loads = 0;
     for (const auto& l : run.Log)
@@ -376,7 +380,7 @@ TEST_F(GameRunTest, F1ChangesThePlayerAndEscapeKeepsTheOldOne) {
                    "press DOWN\nwait 20\npress RETURN\nwait 10\n" + Solve("RIGHT") +
                    "press F1\nwait 5\npress DOWN\nwait 20\npress RETURN\nwait 5\ntype Bob\npress RETURN\nwait 5\n"
                    "press DOWN\nwait 20\npress RETURN\nwait 10\nshot bob.bmp\n"
-                   "press RETURN\nwait 10\n" + Solve("RIGHT") + "press ESCAPE\n");
+                   "press RETURN\nwait 10\n" + Solve("RIGHT") + LeaveGame);
     ASSERT_EQ(run.ExitCode, 0);
     EXPECT_EQ(MapState("Alice", 0), 2);
     EXPECT_EQ(MapState("Alice", 1), 2);
@@ -408,7 +412,7 @@ TEST_F(GameRunTest, F2ChangesToAnotherPackThatStartsOnItsFirstOpenMap) {
     WriteSecondPack("second.pw");
     TRun run = Run(std::string(NewAliceAndPack) + "press DOWN\nwait 20\npress RETURN\nwait 10\npress F10\nwait 10\n"
                    "press F2\nwait 5\npress DOWN\nwait 20\npress RETURN\nwait 10\n"
-                   "press RETURN\nwait 10\n" + Solve("RIGHT") + "press ESCAPE\n");
+                   "press RETURN\nwait 10\n" + Solve("RIGHT") + LeaveGame);
     ASSERT_EQ(run.ExitCode, 0);
     EXPECT_TRUE(run.LoggedPart("Loading map file (second.pw)"));
     EXPECT_EQ(MapState("Alice", 0, "second.pw"), 2);
@@ -429,8 +433,8 @@ TEST_F(GameRunTest, CompletingEveryMapOpensTheOutro) {
                   Solve(n == 4 ? "LEFT" : "RIGHT");
     script +=
         "press DOWN\nwait 20\nshot congratulations.bmp\npress RETURN\nwait 5\n"
-        "down SPACE\nwait 150\nup SPACE\nwait 5\nshot closing.bmp\npress SPACE\nwait 10\nshot back.bmp\n"
-        "press ESCAPE\n";
+        "down SPACE\nwait 150\nup SPACE\nwait 5\nshot closing.bmp\npress SPACE\nwait 10\nshot back.bmp\n" +
+        LeaveGame;
     TRun run = Run(script);
     ASSERT_EQ(run.ExitCode, 0);
     for (int i = 0; i < 5; i++) EXPECT_EQ(MapState("Alice", i), 2) << i;
@@ -453,20 +457,102 @@ TEST_F(GameRunTest, CompletingEveryMapOpensTheOutro) {
     EXPECT_TRUE(back.Lit(240, 7, 400, 40));
 }
 
+TEST_F(GameRunTest, ANewcomerFindsTheMainPackFirst) {
+    // "flow.pw" and "Hard.pw" sort before "Main.pw", but a player without any
+    // progress starts on the main pack; once he has progress the list is
+    // alphabetical again.
+    std::vector<std::pair<std::string, std::string>> main;
+    std::vector<std::string> rows(11, "");
+    rows.push_back("*$!");
+    main.push_back({"001.mpp", MapText(rows, "Trail 1")});
+    main.push_back({"info", InfoText("Pebblewick Trails", "Trail Maker")});
+    WritePack("Main.pw", main);
+    WriteSecondPack("Hard.pw");
+    TRun first = Run(std::string(NewAliceAndPack) + "shot mapselect.bmp\n" + LeaveGame);
+    ASSERT_EQ(first.ExitCode, 0);
+    EXPECT_EQ(MapState("Alice", 0, "Main.pw"), 1);
+    EXPECT_EQ(MapState("Alice", 0), 0);  // flow.pw untouched
+
+    TRun second = Run("wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\nshot packs.bmp\npress RETURN\nwait 10\n" +
+                      LeaveGame);
+    ASSERT_EQ(second.ExitCode, 0);
+    EXPECT_EQ(MapState("Alice", 0), 1);  // the first of the list: flow.pw
+    // Each row shows the pack's name and author on its right.
+    TShot packs("packs.bmp");
+    ASSERT_NE(packs.Surface, nullptr);
+    for (int row = 0; row < 3; row++) EXPECT_TRUE(packs.Lit(400, 94 + 40 * row, 567, 125 + 40 * row)) << row;
+}
+
+TEST_F(GameRunTest, AFolderWithoutPacksSaysSo) {
+    // Started where there are no packs and no players, the game works in the
+    // player's data folder: a fresh one here, with no packs either.
+    fs::remove("flow.pw");
+    fs::remove_all("xdg");
+    TRun run = Run(
+        "wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\ntype Bob\npress RETURN\nwait 5\npress RETURN\nwait 5\n"
+        "shot " + Folder + "nopacks.bmp\npress RETURN\nwait 5\npress ESCAPE\n",
+        "", "XDG_DATA_HOME='" + Folder + "xdg'");
+    ASSERT_EQ(run.ExitCode, 0);
+    const std::string folder = Folder + "xdg/pebblewick";
+    EXPECT_TRUE(run.LoggedPart("No map packs (*.pw) in " + folder)) << folder;
+    TShot shot("nopacks.bmp");
+    ASSERT_NE(shot.Surface, nullptr);
+    EXPECT_TRUE(shot.Lit(0, 240, 639, 256));
+}
+
+TEST_F(GameRunTest, ANameThatExistsIsRefusedAndAnotherCanBeTyped) {
+    // Ann is made; "ANN" again is refused with a message and the entry stays
+    // open, so "Bob" can be typed at once.
+    TRun run = Run(
+        "wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\ntype Ann\npress RETURN\nwait 5\n"
+        "press DOWN\nwait 20\npress RETURN\nwait 5\ntype ANN\npress RETURN\nwait 5\nshot taken.bmp\n"
+        "type Bob\npress RETURN\nwait 5\npress ESCAPE\n");
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(run.LoggedPart("Player name taken: ANN"));
+    TLogCapture quiet;
+    TPlayerReg reg("Pebblewick.vmu");
+    EXPECT_EQ(reg.PlayerCount(), 2);
+    EXPECT_NE(reg.FindPlayer("Bob"), nullptr);
+    TShot shot("taken.bmp");
+    ASSERT_NE(shot.Surface, nullptr);
+    EXPECT_TRUE(shot.Lit(0, 290, 639, 317));  // the message under the entry
+}
+
+TEST_F(GameRunTest, HowToPlayFromTheTitleThePlayersAndTheMaps) {
+    // H and back on each of the three screens; the flow goes on as before.
+    TRun run = Run(
+        "wait 3\npress h\nwait 5\nshot help-title.bmp\npress ESCAPE\nwait 5\npress SPACE\nwait 5\n"
+        "press h\nwait 5\nshot help-players.bmp\npress SPACE\nwait 5\n"
+        "press RETURN\nwait 5\ntype Alice\npress RETURN\nwait 5\npress RETURN\nwait 5\npress RETURN\nwait 10\n"
+        "press h\nwait 5\nshot help-maps.bmp\npress RETURN\nwait 5\npress ESCAPE\nwait 5\nshot leave.bmp\n"
+        "press ESCAPE\nwait 5\npress RETURN\nwait 10\npress F10\nwait 10\n" + LeaveGame);
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(MapState("Alice", 0), 1);  // Return after the question played map 1
+    for (const char* name : {"help-title.bmp", "help-players.bmp", "help-maps.bmp"}) {
+        TShot shot(name);
+        ASSERT_NE(shot.Surface, nullptr) << name;
+        EXPECT_TRUE(shot.Lit(200, 6, 440, 33)) << name;   // the title
+        EXPECT_TRUE(shot.Lit(32, 128, 63, 159)) << name;  // the first block picture
+    }
+    TShot leave("leave.bmp");
+    ASSERT_NE(leave.Surface, nullptr);
+    EXPECT_TRUE(leave.Lit(21, 206, 618, 265));
+}
+
 // One-frame taps (down and up before the next frame) alone play the map:
 // each counts for the next tick. With the classic sampling they are lost.
 TEST_F(GameRunTest, QuickTapsCompleteAMapUnlessClassic) {
     std::string taps;
     for (int i = 0; i < 8; i++) taps += "press RIGHT 0\nwait 12\n";
     const std::string script = std::string(NewAliceAndPack) + "press RETURN\nwait 10\n" + taps +
-                               "wait 30\npress SPACE\nwait 30\npress ESCAPE\n";
+                               "wait 30\npress SPACE\nwait 30\n" + LeaveGame;
     TRun buffered = Run(script);
     ASSERT_EQ(buffered.ExitCode, 0);
     EXPECT_EQ(MapState("Alice", 0), 2);
 
     fs::remove("Pebblewick.vmu");
     std::ofstream("Pebblewick.settings", std::ios::binary) << "KeyTaps=Classic\r\n";
-    TRun classic = Run(script + "wait 10\npress F10\nwait 10\npress ESCAPE\n");
+    TRun classic = Run(script + "wait 10\npress F10\nwait 10\n" + LeaveGame);
     EXPECT_EQ(MapState("Alice", 0), 1);
     fs::remove("Pebblewick.settings");
 }
@@ -476,7 +562,7 @@ TEST_F(GameRunTest, QuickTapsCompleteAMapUnlessClassic) {
 TEST_F(GameRunTest, GameControllerPlaysAMap) {
     TRun run = Run(std::string(NewAliceAndPack) +
                    "joypress A\nwait 10\njoyaxis 0 32000\nwait 100\njoyaxis 0 0\nwait 10\n"
-                   "joyhat RIGHT\nwait 50\njoyhat CENTERED\nwait 400\njoypress B\n");
+                   "joyhat RIGHT\nwait 50\njoyhat CENTERED\nwait 400\njoypress B\nwait 5\njoypress A\n");
     ASSERT_EQ(run.ExitCode, 0);
     EXPECT_EQ(MapState("Alice", 0), 2);
 }
@@ -484,7 +570,7 @@ TEST_F(GameRunTest, GameControllerPlaysAMap) {
 // Keys chosen in the settings file play the map; the arrows no longer do.
 TEST_F(GameRunTest, RemappedKeysFromTheSettingsFile) {
     std::ofstream("Pebblewick.settings", std::ios::binary) << "# mine\r\nKey.Right=l\r\nKey.Left=RIGHT\r\n";
-    TRun run = Run(std::string(NewAliceAndPack) + "press RETURN\nwait 10\n" + Solve("l") + "press ESCAPE\n");
+    TRun run = Run(std::string(NewAliceAndPack) + "press RETURN\nwait 10\n" + Solve("l") + LeaveGame);
     ASSERT_EQ(run.ExitCode, 0);
     EXPECT_EQ(MapState("Alice", 0), 2);
     EXPECT_EQ(ReadText("Pebblewick.settings"), "# mine\r\nKey.Right=l\r\nKey.Left=RIGHT\r\n");  // nothing changed, not rewritten
@@ -498,7 +584,7 @@ TEST_F(GameRunTest, ACompletedMapKeepsThePlayersBestRunAsAReplay) {
     fs::remove_all("Replays");
     // A restart first: the kept run starts at the last start.
     TRun first = Run(std::string(NewAliceAndPack) + "press RETURN\nwait 10\ndown LEFT\nwait 30\nup LEFT\n" +
-                     "press ESCAPE\nwait 10\n" + Solve("RIGHT") + "press ESCAPE\n");
+                     "press ESCAPE\nwait 10\n" + Solve("RIGHT") + LeaveGame);
     ASSERT_EQ(first.ExitCode, 0);
     ASSERT_EQ(MapState("Alice", 0), 2);
     const std::string file = "Replays/flow/001-Alice.pwr";
@@ -518,7 +604,7 @@ TEST_F(GameRunTest, ACompletedMapKeepsThePlayersBestRunAsAReplay) {
     EXPECT_EQ(ReadText("check.txt"), "completed at tick " + std::to_string(replay.Ticks) + "\n");
     const std::string best = ReadText(file);
     TRun slower = Run(std::string("wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\npress RETURN\nwait 10\n") +
-                      "press RETURN\nwait 10\nwait 60\n" + Solve("RIGHT") + "press ESCAPE\n");
+                      "press RETURN\nwait 10\nwait 60\n" + Solve("RIGHT") + LeaveGame);
     ASSERT_EQ(slower.ExitCode, 0);
     EXPECT_EQ(ReadText(file), best);
 }
@@ -529,6 +615,7 @@ TEST_F(GameRunTest, ACompletedMapKeepsThePlayersBestRunAsAReplay) {
 TEST_F(GameRunTest, TestMapRecordsTheCompletedRun) {
     TCoder1732 coder;
     const std::string code = coder.Encode(TestMapCheck * 1024 + 3);
+    fs::remove_all("Replays");
     for (const std::string& args : {"-testmap " + code + " flow.pw -record run4.pwr",
                                     "-record run4.pwr -testmap " + code + " flow.pw"}) {
         SCOPED_TRACE(args);

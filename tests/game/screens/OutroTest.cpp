@@ -89,6 +89,26 @@ TEST_F(OutroTest, HoldingSpaceRunsStraightToTheClosingMessageWhichNeedsAFreshPre
     EXPECT_EQ(Pixel(320, 240), 0u);  // the screen is left black
 }
 
+// The closing message waits a frame at a time: each look at the keys comes
+// after a flip, which paces it, instead of spinning on the event queue.
+TEST_F(OutroTest, TheClosingMessageWaitsAFrameAtATime) {
+    TOutro outro;
+    int closingPolls = 0;
+    uint32_t flippedAtClosing = 0, flippedAtPress = 0;
+    OnFrame = [&](int) {
+        if (outro.Step < TOutro::ClosingStep) return Press(SDLK_SPACE);
+        if (closingPolls++ == 0) flippedAtClosing = FramesFlipped;
+        if (closingPolls == 20) {
+            flippedAtPress = FramesFlipped;
+            Press(SDLK_SPACE);
+        }
+    };
+    Press(SDLK_SPACE);
+    outro.Play();
+    ASSERT_EQ(closingPolls, 20);
+    EXPECT_EQ(flippedAtPress - flippedAtClosing, 19u);
+}
+
 TEST_F(OutroTest, TheWholeSceneWithoutAKey) {
     TOutro outro;
     bool stageChecked = false, finalePlaying = false, closingShown = false;

@@ -2,6 +2,7 @@
 #include "MapRunner.h"
 #include "PWControls.h"
 #include "PWPlay1Map.h"
+#include "PWSelectMap.h"
 #include "ScreensFixture.h"
 
 namespace {
@@ -60,6 +61,38 @@ TEST_F(PlayTest, SpaceOrF2EndsTheEndingEarly) {
         EXPECT_EQ(ending, 10);
         Release(key);
     }
+}
+
+// A Space pressed just as "Map Completed!" ends by itself was meant for the
+// ending: the map selection that comes next does not take it as a choice
+// (it would start the map again).
+TEST_F(PlayTest, ASpacePressedAsTheEndingEndsDoesNotActOnTheNextScreen) {
+    AddMaps(1, kDoorMap);
+    TPlay1Map play(0);
+    int ending = 0;
+    OnFrame = [&](int) {
+        if (!play.Completed) return Press(SDLK_RIGHT);
+        // The last frame of play, then 340 of the ending.
+        if (++ending == 1 + 340) {
+            // Pressed on the ending's last frame: the event is still on its way.
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.state = SDL_PRESSED;
+            e.key.keysym.sym = SDLK_SPACE;
+            SDL_PushEvent(&e);
+        }
+    };
+    ASSERT_TRUE(play.Play());
+    ASSERT_EQ(ending, 1 + 340);
+    ASSERT_TRUE(PlayerReg->AddPlayer("Ann"));
+    TSelectMap screen("door.pw", "Ann");
+    OnFrame = [](int frame) {
+        if (frame == 5) Press(SDLK_F1);
+    };
+    Frame = 0;
+    EXPECT_EQ(screen.Run(0), SELECT_CHANGE_PLAYER);
+    EXPECT_EQ(Frame, 5);
+    ClearKeyStates();
 }
 
 TEST_F(PlayTest, F10LeavesWithoutTheEndingAndStopsTheSong) {

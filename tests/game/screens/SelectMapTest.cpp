@@ -39,11 +39,18 @@ protected:
 
     // Runs the screen; on the first frame inspect is called, then the key is
     // held (and, when it has not ended the run after a few frames, Escape).
+    // The question Escape asks is answered with Return on the next frame.
     int32_t RunWith(TSelectMap& screen, int32_t previous, SDLKey key, const std::function<void()>& inspect = {}) {
+        int escaped = -1;
         OnFrame = [&](int frame) {
+            if (frame == escaped + 1) Press(SDLK_RETURN);
             if (frame == 1 && inspect) inspect();
             if (frame == 2) Press(key);
-            if (frame == 6) Press(SDLK_ESCAPE);
+            if (frame == 2 && key == SDLK_ESCAPE) escaped = 2;
+            if (frame == 6) {
+                Press(SDLK_ESCAPE);
+                escaped = 6;
+            }
         };
         Frame = 0;
         const int32_t result = screen.Run(previous);
@@ -191,6 +198,7 @@ TEST_F(SelectMapTest, HeaderAndAuthorLineFollowingTheCursor) {
             EXPECT_TRUE(authorShows(SelectMapCreditLine));
             Press(SDLK_ESCAPE);
         }
+        if (frame == 3) Press(SDLK_RETURN);  // yes, leave
     };
     EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
 }
@@ -232,6 +240,7 @@ TEST_F(SelectMapTest, TheHintOfTheSelectedMapUnderTheList) {
             EXPECT_TRUE(shows("Author", {}));
             Press(SDLK_ESCAPE);
         }
+        if (frame == 4) Press(SDLK_RETURN);  // yes, leave
     };
     EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
 }
@@ -263,6 +272,7 @@ TEST_F(SelectMapTest, TheBestTimeOfTheSelectedMapFromThePlayersReplay) {
             EXPECT_TRUE(bestShows(""));
             Press(SDLK_ESCAPE);
         }
+        if (frame == 3) Press(SDLK_RETURN);  // yes, leave
     };
     EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
     EXPECT_EQ(screen.BestTicks, (std::vector<int>{111, -1, -1}));
@@ -288,19 +298,23 @@ TEST_F(SelectMapTest, SPlaysTheStoredSolutionBackWithoutRecordingAnything) {
         SCOPED_TRACE(c.Held);
         TSelectMap screen("solo.pw", "Ann");
         int labelFrames = 0, start = -1;
-        bool done = false;
+        int done = 0;  // the frame the playback was seen ending
         const auto labelShows = [] {
             return ShowsText(0, 0, 200, 40, [](TImage* image) { FontCollection->OutTextOn(image, "\x05Replay", 16, 8, ALIGN_LEFT); });
         };
         OnFrame = [&](int frame) {
             if (frame == 2) Press(SDLK_s);
-            if (done) return Press(SDLK_ESCAPE);
+            if (done) {
+                if (frame == done + 1) Press(SDLK_ESCAPE);
+                if (frame == done + 2) Press(SDLK_RETURN);  // yes, leave
+                return;
+            }
             if (labelShows() && frame > 2) {
                 if (start < 0) start = frame;
                 labelFrames++;
                 if (c.Held && frame == start + 2) Press(c.Held);
             } else if (start > 0) {
-                done = true;
+                done = frame;
             }
         };
         Frame = 0;
@@ -326,6 +340,103 @@ TEST_F(SelectMapTest, ARegistryThatCannotBeReadLeavesTheMapsLockedAndOpensThree)
     EXPECT_EQ(RunWith(screen, SELECT_FIRST_RUN, SDLK_ESCAPE, [&] { marks = Marks(screen); }), SELECT_QUIT);
     EXPECT_EQ(marks, "555444");
     EXPECT_TRUE(cap.ContainsPart("PlayerRegistry read error! (PL: Nobody, LP: pack.pw MapNo: 0"));
+}
+
+// Escape asks before it ends the game: Escape in the question keeps the
+// screen (its list still moves), Return leaves.
+TEST_F(SelectMapTest, EscapeAsksBeforeLeaving) {
+    LoadPack(10);
+    TSelectMap screen("pack.pw", "Ann");
+    int cursorAfterNo = -1;
+    OnFrame = [&](int frame) {
+        switch (frame) {
+            case 2: Press(SDLK_ESCAPE); break;  // the question
+            case 4:
+                // The question covers the middle of the screen.
+                EXPECT_TRUE(ShowsText(21, 201, 618, 270, [](TImage* image) {
+                    FontCollection->OutTextOn(image, "\x05Leave the game?", 320, 206, ALIGN_CENTER);
+                    FontCollection->OutTextOn(image, "\x03(Return = yes, Escape = no)", 320, 238, ALIGN_CENTER);
+                }));
+                Press(SDLK_ESCAPE);  // no
+                break;
+            case 6: Press(SDLK_DOWN); break;
+            case 7: Release(SDLK_DOWN); break;
+            case 9:
+                cursorAfterNo = screen.List->ItemIndex;
+                Press(SDLK_ESCAPE);
+                break;
+            case 11: Press(SDLK_RETURN); break;  // yes
+            case 40: ADD_FAILURE() << "still running"; Press(SDLK_F1); break;
+        }
+    };
+    EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
+    EXPECT_EQ(cursorAfterNo, 1);
+    EXPECT_LT(Frame, 40);
+}
+
+// Each state has a mark of its own shape beside the name, from the list
+// section "MapMarks"; here each mark is a square of its own colour.
+TEST_F(SelectMapTest, EachStateHasItsOwnMarkBesideTheName) {
+    const struct {
+        const char* Name;
+        uint8_t R, G, B;
+    } marks[] = {{"Locked", 200, 10, 10}, {"Open", 10, 200, 10}, {"Completed", 10, 10, 200}};
+    std::string ini = "[*MapMarks]\r\n";
+    for (const auto& m : marks) {
+        SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 24, 24, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, m.R, m.G, m.B));
+        SDL_SaveBMP(s, (std::string(m.Name) + ".bmp").c_str());
+        SDL_FreeSurface(s);
+        ini += std::string(".") + m.Name + ".bmp," + m.Name + "\r\n";
+    }
+    TMemoryStream(std::vector<uint8_t>(ini.begin(), ini.end())).SaveToFile("controls.ini");
+    LoadPack(10);
+    PlayerReg->SetMapState("pack.pw", "Ann", MapCompleted, 0);
+    TSelectMap screen("pack.pw", "Ann");
+    std::remove("controls.ini");
+    // Rows of 40 pixels from y 180; the mark at x 72, centred in its row.
+    auto markAt = [](int row) { return BackImage->GetPixel(80, 180 + 40 * row + 20) & 0xFFFFFF; };
+    const uint32_t locked = 0xC80A0A, open = 0x0AC80A, completed = 0x0A0AC8;
+    std::vector<uint32_t> shown;
+    OnFrame = [&](int frame) {
+        if (frame == 1)
+            for (int row = 0; row < 6; row++) shown.push_back(markAt(row));
+        if (frame == 2) Press(SDLK_F1);
+    };
+    EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_CHANGE_PLAYER);
+    EXPECT_EQ(shown, (std::vector<uint32_t>{completed, open, open, open, locked, locked}));
+}
+
+// H shows the "How to play" page over the screen; leaving it brings the
+// header back and the screen goes on.
+TEST_F(SelectMapTest, HShowsHowToPlayAndTheScreenComesBack) {
+    LoadPack(3);
+    Maps.PackName = "Three";
+    TSelectMap screen("pack.pw", "Ann");
+    bool pageShown = false, headerBack = false, hintShown = false;
+    auto header = [](TImage* image) { FontCollection->OutTextOn(image, std::string(1, '\0') + "PL:", 80, 50, ALIGN_RIGHT); };
+    OnFrame = [&](int frame) {
+        if (frame == 1) {
+            hintShown = ShowsText(520, 16, 632, 31, [](TImage* image) {
+                FontCollection->FontByName("Anti")->OutTextOn(image, "H: how to play", 632, 16, ALIGN_RIGHT);
+            });
+            Press(SDLK_h);
+        }
+        if (frame == 3) {
+            pageShown = ShowsText(0, 0, 639, 40, [](TImage* image) {
+                FontCollection->OutTextOn(image, "\x01How to play", 320, 6, ALIGN_CENTER);
+            });
+            Press(SDLK_ESCAPE);  // leaves the page only
+        }
+        if (frame == 5) {
+            headerBack = ShowsText(0, 50, 87, 66, header);
+            Press(SDLK_F2);
+        }
+    };
+    EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_CHANGE_PACK);
+    EXPECT_TRUE(hintShown);
+    EXPECT_TRUE(pageShown);
+    EXPECT_TRUE(headerBack);
 }
 
 }  // namespace
