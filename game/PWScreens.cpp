@@ -129,11 +129,6 @@ void PrintSmallLines(const std::vector<std::string>& lines, int x, int y, int li
     }
 }
 
-std::string TicksAsSeconds(int ticks) {
-    const long long ms = static_cast<long long>(ticks < 0 ? 0 : ticks) * 112;
-    return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
-}
-
 int BestRunTicks(const std::string& replayFile) {
     if (!FileExists(replayFile)) return -1;
     TReplay replay;

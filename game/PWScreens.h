@@ -64,9 +64,6 @@ std::vector<std::string> WrapText(const std::string& text, size_t columns, size_
 // Prints lines in the small font centred on x, the first at y, lineStep apart.
 void PrintSmallLines(const std::vector<std::string>& lines, int x, int y, int lineStep);
 
-// The play time of a number of ticks (7 frames of 16 ms each) in seconds
-// with one decimal: "12.4 s".
-std::string TicksAsSeconds(int ticks);
 
 // The ticks of the run kept in a replay file; -1 when there is none, or when
 // it cannot be read (logged).

@@ -3,6 +3,7 @@
 #include "PWControls.h"
 #include "PWPlay1Map.h"
 #include "PWSelectMap.h"
+#include "Replay.h"
 #include "ScreensFixture.h"
 
 namespace {
@@ -318,7 +319,9 @@ TEST_F(PlayTest, TheHintTakesTheStatusLineForTheFirstFourSeconds) {
         play.ShowHint = show;
         int restartFrame = -1;
         OnFrame = [&](int frame) {
-            if (frame == 1 || frame == HINT_FRAMES - 1) EXPECT_EQ(hintShows(), show) << frame;
+            if (frame == 1 || frame == HINT_FRAMES - 1) {
+                EXPECT_EQ(hintShows(), show) << frame;
+            }
             if (frame == HINT_FRAMES + 1) {
                 EXPECT_TRUE(statusShows());
                 Press(SDLK_ESCAPE);

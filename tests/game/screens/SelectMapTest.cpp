@@ -325,7 +325,9 @@ TEST_F(SelectMapTest, SPlaysTheStoredSolutionBackWithoutRecordingAnything) {
         if (c.Held == SDLK_SPACE) {
             EXPECT_LT(labelFrames, normalFrames / 3);
         }
-        if (c.Held == SDLK_LEFT) EXPECT_EQ(labelFrames, 3);
+        if (c.Held == SDLK_LEFT) {
+            EXPECT_EQ(labelFrames, 3);
+        }
         EXPECT_EQ(PlayerReg->GetMapState("solo.pw", "Ann", 0), MapOpen);
         EXPECT_FALSE(std::filesystem::exists("Replays"));
     }
