@@ -118,10 +118,12 @@ protected:
 
     // Runs the game in the scratch folder with the key script; its log goes to
     // run.log there. env: more NAME=value words for the game's environment.
-    TRun Run(const std::string& script, const std::string& args = "", const std::string& env = "") {
+    // Paced: the game keeps its real frame pace instead of running flat out.
+    TRun Run(const std::string& script, const std::string& args = "", const std::string& env = "", bool paced = false) {
         std::ofstream("keys.txt", std::ios::binary) << script;
         fs::remove("run.log");
-        const std::string command = "cd '" + Folder + "' && " + env + " PEBBLEWICK_KEYSCRIPT='" + Folder + "keys.txt' PEBBLEWICK_NOPACING=1 " +
+        const std::string command = "cd '" + Folder + "' && " + env + " PEBBLEWICK_KEYSCRIPT='" + Folder + "keys.txt' " +
+                                    (paced ? "" : "PEBBLEWICK_NOPACING=1 ") +
                                     "timeout 300 '" + Game + "' -mainlog '" + Folder + "run.log' " + args +
                                     " >/dev/null 2>&1";
         const int status = std::system(command.c_str());
@@ -577,14 +579,15 @@ TEST_F(GameRunTest, RemappedKeysFromTheSettingsFile) {
     fs::remove("Pebblewick.settings");
 }
 
-// A completed map leaves the run as played in Replays/<pack>/<NNN>-<player>.pwr;
-// the engine plays it to the same completion tick and state hash. A slower
-// run later does not replace the best one.
+// A completed map leaves the run as played, at the game's real frame pace, in
+// Replays/<pack>/<NNN>-<player>.pwr; the engine plays it to the same completion
+// tick and state hash. A slower run later does not replace the best one.
 TEST_F(GameRunTest, ACompletedMapKeepsThePlayersBestRunAsAReplay) {
     fs::remove_all("Replays");
     // A restart first: the kept run starts at the last start.
     TRun first = Run(std::string(NewAliceAndPack) + "press RETURN\nwait 10\ndown LEFT\nwait 30\nup LEFT\n" +
-                     "press ESCAPE\nwait 10\n" + Solve("RIGHT") + LeaveGame);
+                         "press ESCAPE\nwait 10\n" + Solve("RIGHT") + LeaveGame,
+                     "", "", true);
     ASSERT_EQ(first.ExitCode, 0);
     ASSERT_EQ(MapState("Alice", 0), 2);
     const std::string file = "Replays/flow/001-Alice.pwr";
