@@ -19,8 +19,8 @@
 #include "MapNotes.h"
 #include "MapPack.h"
 #include "SolveCommand.h"
+#include "Stream.h"
 #include "Toolbox.h"
-#include "VEV4HighLevel.h"
 
 namespace {
 
@@ -100,11 +100,7 @@ int main(int argc, char** argv) {
         // The modules start afresh for every pack: what they hold from one
         // pack's maps must not stand in for the next one's.
         TEngineUnits units;
-        std::string data = ExecutableFolder() + "Pebblewick.vev4";
-        try {
-            if (FileExists(data)) Volumes->Mount(data, 100, true);
-        } catch (const std::exception&) {
-        }
+        MountGameDataBesideProgram();
         TPack pack;
         if (!FileExists(path) || !pack.Load(path)) return Usage("cannot load the pack " + path);
         std::string name = path.substr(path.find_last_of('/') + 1);
