@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BlockFacts.h"
 #include "MapRunner.h"
 #include "MapcheckRun.h"
 #include "MapState.h"
@@ -19,8 +20,9 @@
 namespace {
 
 // A level from rows of map characters (missing cells blank, the floor steel),
-// without pictures: doors open at once.
-std::unique_ptr<TLevel> MakeLevel(const std::vector<std::string>& rows) {
+// without pictures unless given: doors then open at once.
+std::unique_ptr<TLevel> MakeLevel(const std::vector<std::string>& rows,
+                                  std::shared_ptr<const TBlockFacts> facts = nullptr) {
     TXMap map;
     map.SetSize(MAP_COLUMNS, MAP_FILE_ROWS);
     for (int y = 0; y < MAP_FILE_ROWS; y++)
@@ -31,7 +33,7 @@ std::unique_ptr<TLevel> MakeLevel(const std::vector<std::string>& rows) {
         }
     auto level = std::make_unique<TLevel>();
     level->SetCells(map);
-    level->SetFacts(nullptr);
+    level->SetFacts(std::move(facts));
     return level;
 }
 
@@ -137,6 +139,22 @@ TEST(SolverTest, SolvesWhatTheRulesOpenUp) {
             EXPECT_TRUE(Completes(*level, r.Solution)) << r.Solution;
         }
     }
+}
+
+TEST(SolverTest, WaitsForTheDoorBesideTheLastDiamond) {
+    // Door pictures of eight frames: the door takes ticks to open once the
+    // diamond is taken, and the player has nowhere to go meanwhile but back
+    // and forth over cells already met.
+    auto facts = std::make_shared<TBlockFacts>();
+    TPictureFacts strip;
+    strip.Width = 8 * CELL_SIZE;
+    for (const char* name : {"!", "!1", "!2"}) facts->Add(name, strip);
+    facts->CountVariants();
+    auto level = MakeLevel({"%%%%%", "%*$!%", "%%%%%"}, facts);
+    TSolverResult r = Solve(*level);
+    ASSERT_EQ(r.Outcome, TSolverOutcome::Solved) << OutcomeText(r);
+    EXPECT_TRUE(Completes(*level, r.Solution)) << r.Solution;
+    EXPECT_GT(r.Ticks, 3);  // not straight through: the door was waited for
 }
 
 TEST(SolverTest, KeepsToItsLimits) {
