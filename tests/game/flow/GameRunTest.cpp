@@ -618,6 +618,32 @@ TEST_F(GameRunTest, ACompletedMapKeepsThePlayersBestRunAsAReplay) {
     EXPECT_EQ(ReadText(file), best);
 }
 
+// A boulder kills the hero who waits at the start; Backspace held while he
+// explodes runs play back to the start (the "Rewind" label shows), and the
+// run that then walks out is the one kept: mapcheck completes it.
+TEST_F(GameRunTest, ARewoundDeathLeavesAReplayThatCompletes) {
+    fs::remove_all("Replays");
+    std::vector<std::string> rows(11, "");
+    rows[9] = "@";
+    rows.push_back("*$!");
+    WritePack("flow.pw", {{"001.mpp", MapText(rows, "Look Up")}, {"info", InfoText("Flow Pack", "Flow Tester")}});
+    TRun run = Run(std::string(NewAliceAndPack) + "press RETURN\nwait 40\ndown BACKSPACE\nwait 20\nshot " + Folder +
+                   "rewind.bmp\nwait 100\nup BACKSPACE\n" + Solve("RIGHT") + LeaveGame);
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(MapState("Alice", 0), 2);
+    TShot shot("rewind.bmp");
+    ASSERT_NE(shot.Surface, nullptr);
+    EXPECT_TRUE(shot.Lit(0, 0, 150, 40));  // the label left of the title
+    TReplay replay;
+    std::string error;
+    ASSERT_TRUE(ReadReplayFile("Replays/flow/001-Alice.pwr", replay, error)) << error;
+    EXPECT_EQ(replay.Keys[0], 'R');
+    const std::string check =
+        std::string(std::getenv("PW_BIN_DIR")) + "/mapcheck flow.pw 1 @Replays/flow/001-Alice.pwr > check.txt";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+    EXPECT_EQ(ReadText("check.txt"), "completed at tick " + std::to_string(replay.Ticks) + "\n");
+}
+
 // A test map with -record FILE (before or after the test-map arguments)
 // writes the completed run there; mapcheck plays it to the same end. Left
 // with F10, nothing is written.
