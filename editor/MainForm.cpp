@@ -23,6 +23,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "PackReader.h"
 #include "PackWriter.h"
 #include "Parameters.h"
+#include "Replay.h"
 #include "Stream.h"
 #include "Toolbox.h"
 
@@ -828,13 +830,60 @@ void TMainForm::TestClick() {
     }
     const TCoder1732 localCoder;
     const TCoder1732& coder = Coder ? *Coder : localCoder;
-    const std::string code = coder.Encode(TestMapCheck * 1024 + Doc.Selected());
-    if (!QProcess::startDetached(QString::fromStdString(game), {"-testmap", QString::fromStdString(code), testPack},
+    const int map = Doc.Selected();
+    const std::string code = coder.Encode(TestMapCheck * 1024 + map);
+    // The game writes the run there when the map is completed; an older run
+    // of another test must not be taken for it.
+    const QString record = TestDir->filePath(QString("run-%1.pwr").arg(map + 1, 3, 10, QChar('0')));
+    QFile::remove(record);
+    if (!QProcess::startDetached(QString::fromStdString(game),
+                                 {"-testmap", QString::fromStdString(code), testPack, "-record", record},
                                  QString::fromStdString(Folder))) {
         Dialogs->Error(this, std::string("Game executable (") + GameProgramName + ") could not be started!");
         return;
     }
-    ShowStatus(QString("Testing map %1 in the game").arg(Doc.Selected() + 1));
+    RecordFile = record;
+    RecordMap = map;
+    RecordCells = Doc.Pack().Maps[static_cast<size_t>(map)];
+    if (!RecordTimer) {
+        RecordTimer = new QTimer(this);
+        RecordTimer->setInterval(500);
+        connect(RecordTimer, &QTimer::timeout, this, &TMainForm::TakeRecordedRun);
+    }
+    RecordTimer->start();
+    ShowStatus(QString("Testing map %1 in the game").arg(map + 1));
+}
+
+void TMainForm::TakeRecordedRun() {
+    if (RecordFile.isEmpty() || !QFile::exists(RecordFile)) return;
+    // The game renames the finished file into place: what is there is whole.
+    RecordTimer->stop();
+    const std::string file = RecordFile.toStdString();
+    RecordFile.clear();
+    TReplay run;
+    std::string error;
+    const bool read = ReadReplayFile(file, run, error);
+    QFile::remove(QString::fromStdString(file));
+    if (!read) {
+        Dialogs->Error(this, "The run recorded by the game cannot be read: " + error);
+        return;
+    }
+    const int map = RecordMap;
+    const std::string which = "Map " + std::to_string(map + 1);
+    if (map >= static_cast<int>(Doc.Pack().Maps.size()) || Doc.Pack().Maps[static_cast<size_t>(map)] != RecordCells) {
+        ShowStatus(QString::fromStdString(which + " was completed in the game, but it has changed since: the run is not stored"));
+        return;
+    }
+    const int par = static_cast<int>(run.Keys.size());
+    const auto& allNotes = Doc.Pack().Notes;
+    const TMapNotes notes = static_cast<size_t>(map) < allNotes.size() ? allNotes[static_cast<size_t>(map)] : TMapNotes{};
+    std::string question = which + " was completed in the game in " + std::to_string(par) + " ticks (" +
+                           TicksAsSeconds(par) + ").\r\nStore this run as the map's solution?";
+    if (!notes.Solution.empty())
+        question += "\r\nThe solution stored now takes " + std::to_string(notes.Par) + " ticks.";
+    if (!Dialogs->AskYesNo(this, question)) return;
+    Doc.SetMapSolution(map, run.Keys, par);
+    ShowStatus(QString::fromStdString(which + ": the run is stored as its solution"));
 }
 
 void TMainForm::CheckMapClick() { CheckMaps({Doc.Selected()}); }

@@ -26,6 +26,7 @@ class QPushButton;
 class QScrollArea;
 class QSettings;
 class QTemporaryDir;
+class QTimer;
 class QToolBar;
 class TMainForm;
 
@@ -109,6 +110,10 @@ public:
     void NewClick();
     void LockClick();
     void TestClick();
+    // Looks for the run the game recorded for the last Test map: when it is
+    // there, offers to store it as the map's solution (once). Called by a
+    // timer while the game may still be playing.
+    void TakeRecordedRun();
     void CheckMapClick();
     void CheckPackClick();
     // Runs the solver on maps of a saved copy of the pack (Check map, Check pack).
@@ -170,6 +175,12 @@ private:
     std::unique_ptr<TEditorDialogs> Dialogs;
     std::unique_ptr<QSettings> Settings;
     std::unique_ptr<QTemporaryDir> TestDir;
+    // The run file the game writes when the tested map is completed, the map
+    // and its cells as they were tested; watched by RecordTimer.
+    QString RecordFile;
+    int RecordMap = -1;
+    TMapCells RecordCells;
+    QTimer* RecordTimer = nullptr;
     std::string Folder;
     std::array<QPixmap, BlockCount> Pictures;
     bool Syncing = false;

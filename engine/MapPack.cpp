@@ -30,6 +30,15 @@ std::string EntryText(const std::string& name) {
 std::string MapEntryOf(int index) { return IntToStrPad(index + 1, 3, '0') + ".mpp"; }
 std::string NotesEntryOf(int index) { return IntToStrPad(index + 1, 3, '0') + ".txt"; }
 
+std::vector<std::string> ReadNotesEntries(size_t count) {
+    std::vector<std::string> notes;
+    for (size_t i = 0; i < count; i++) {
+        const std::string name = NotesEntryOf(static_cast<int>(i));
+        notes.push_back(Volumes->IsExists(name) ? EntryText(name) : std::string());
+    }
+    return notes;
+}
+
 void ReadPackInfoLines(TStream& info, std::string& name, std::string& author) {
     ReadLine(info);
     name = ReadLine(info);
@@ -128,10 +137,7 @@ bool TPack::Load(const std::string& fileName) {
     std::vector<std::string> notes;
     bool ok = ReadPackMaps(fileName, maps, [&] {
         ReadBlockFacts(*facts);
-        for (size_t i = 0; i < maps.Maps.size(); i++) {
-            const std::string name = NotesEntryOf(static_cast<int>(i));
-            notes.push_back(Volumes->IsExists(name) ? EntryText(name) : std::string());
-        }
+        notes = ReadNotesEntries(maps.Maps.size());
     });
     if (!ok) return false;
     PackName = maps.PackName;

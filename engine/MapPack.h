@@ -36,6 +36,9 @@ bool ReadPackInfo(const std::string& fileName, std::string& name, std::string& a
 // The entry name of map index (0-based) and of its notes: "001.mpp", "001.txt".
 std::string MapEntryOf(int index);
 std::string NotesEntryOf(int index);
+// The texts of the notes entries of maps 0 .. count-1 of the packs mounted
+// now ("" for a map without one, or with one larger than 1 MiB).
+std::vector<std::string> ReadNotesEntries(size_t count);
 
 class TPack : public TMapHost {
 public:

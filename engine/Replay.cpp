@@ -210,3 +210,8 @@ std::string ReplayPath(const std::string& folder, const std::string& packFile, i
     return path + "Replays/" + FileSafeName(pack) + "/" + IntToStrPad(mapNumber, 3, '0') + "-" +
            FileSafeName(player) + ".pwr";
 }
+
+std::string TicksAsSeconds(int ticks) {
+    const long long ms = static_cast<long long>(ticks < 0 ? 0 : ticks) * 112;
+    return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
+}

@@ -46,6 +46,10 @@ std::string FormatReplay(const TReplay& replay);
 // Other header values that do not read stay at their defaults.
 bool ParseReplay(const std::string& text, TReplay& replay, std::string& error);
 
+// The play time of a run of ticks as the game shows it, "12.4 s": a tick is
+// seven frames of 16 ms.
+std::string TicksAsSeconds(int ticks);
+
 // Reads and writes files. Writing goes to a temporary file beside the target
 // that is flushed, synced and renamed over it, so a crash leaves the old file
 // whole; missing folders are made.

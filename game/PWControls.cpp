@@ -20,6 +20,8 @@ const char* const LoadSource = "PWControlsUnit, LoadControls";
 const char* const ActionNames[ActionCount] = {"Up", "Down", "Left", "Right", "Restart", "Leave"};
 const std::vector<std::string> TapChoices = {"Buffered", "Classic"};
 const std::vector<std::string> ScaleChoices = {"Auto", "1", "2", "3", "4"};
+const std::vector<std::string> RewindChoices = {"On", "Off"};
+const std::vector<std::string> MovementChoices = {"Smooth", "Classic"};
 
 // The key of the game controller that stands for each action.
 const int PadKeys[ActionCount] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_ESCAPE, SDLK_F10};
@@ -99,6 +101,8 @@ void LoadControls() {
     }
     loaded.BufferedTaps = Settings->GetChoice("KeyTaps", TapChoices, 0) == 0;
     loaded.WindowScale = Settings->GetChoice("WindowScale", ScaleChoices, 0);
+    loaded.Rewind = Settings->GetChoice("Rewind", RewindChoices, 0) == 0;
+    loaded.SmoothMovement = Settings->GetChoice("Movement", MovementChoices, 0) == 0;
     Controls = loaded;
 }
 
@@ -107,6 +111,8 @@ void StoreControls() {
     for (int a = 0; a < ActionCount; ++a)
         Settings->Set(ActionSettingName(static_cast<TAction>(a)), KeyListText(Controls.Keys[static_cast<size_t>(a)]));
     Settings->Set("KeyTaps", TapChoices[Controls.BufferedTaps ? 0 : 1]);
+    Settings->Set("Rewind", RewindChoices[Controls.Rewind ? 0 : 1]);
+    Settings->Set("Movement", MovementChoices[Controls.SmoothMovement ? 0 : 1]);
     Settings->Set("WindowScale", ScaleChoices[static_cast<size_t>(std::clamp(Controls.WindowScale, 0, 4))]);
 }
 
@@ -154,12 +160,15 @@ std::string ControlItemsSetup() {
     std::string s = "ItemExt=\"%WS%Window size: {Auto=0|1x=1|2x=2|3x=3|4x=4}\" \"%KT%Key taps: {Buffered=B|Classic=C}\" "
                     "\"Keys=KEYS\" > \"@KEYS\"";
     for (int a = 0; a < ActionCount; ++a) s += " \"" + std::string(ActionNames[a]) + "=" + KeyRowID(a) + "\"";
-    return s + " \"Default keys=KD\" \"Back=KB\" <";
+    return s + " \"Default keys=KD\" \"Back=KB\" < \"Play=PLAY\" > \"@PLAY\" \"%RW%Rewind: {On=On|Off=Off}\" "
+               "\"%MM%Movement: {Smooth=S|Classic=C}\" \"Back=PB\" <";
 }
 
 void ShowControls(TMenu& menu) {
     menu.SetOptionValue("WS", std::to_string(Controls.WindowScale));  // applies a pending setup first
     menu.SetOptionValue("KT", Controls.BufferedTaps ? "B" : "C");
+    menu.SetOptionValue("RW", Controls.Rewind ? "On" : "Off");
+    menu.SetOptionValue("MM", Controls.SmoothMovement ? "S" : "C");
     for (int a = 0; a < ActionCount; ++a)
         if (TLineData* row = ItemOf(menu, KeyRowID(a)))
             row->Caption = std::string(ActionNames[a]) + ": " + KeyListText(Controls.Keys[static_cast<size_t>(a)]);
@@ -173,18 +182,24 @@ void ApplyControlOptions(TMenu& menu) {
     }
     const std::string taps = menu.GetOptionValue("KT");
     if (!taps.empty()) Controls.BufferedTaps = taps != "C";
+    const std::string rewind = menu.GetOptionValue("RW");
+    if (!rewind.empty()) Controls.Rewind = rewind != "Off";
+    const std::string movement = menu.GetOptionValue("MM");
+    if (!movement.empty()) Controls.SmoothMovement = movement != "C";
 }
 
 bool ChooseControlItem(TMenu& menu, const std::function<void()>& drawFrame) {
     if (!menu.Finished || menu.EndKey == menu.EscapeKey) return false;
     const std::string id = menu.SelectedID();
-    if (id == "WS" || id == "KT") {
+    if (id == "WS" || id == "KT" || id == "RW" || id == "MM") {
         // Choosing an option item does not leave the screen.
     } else if (id == "KD") {
         Controls.Keys = DefaultControls().Keys;
         ShowControls(menu);
     } else if (id == "KB") {
         menu.SelectItem("KEYS");
+    } else if (id == "PB") {
+        menu.SelectItem("PLAY");
     } else if (id.size() == 2 && id[0] == 'K' && id[1] >= '0' && id[1] < '0' + ActionCount) {
         const int a = id[1] - '0';
         if (TLineData* row = ItemOf(menu, id)) row->Caption = std::string(ActionNames[a]) + ": press a key";

@@ -26,6 +26,8 @@ struct TControls {
     std::array<std::vector<int>, ActionCount> Keys;  // SDL key codes, at most KeysPerAction each
     bool BufferedTaps = true;
     int WindowScale = 0;  // 0 automatic, else 1..4
+    bool Rewind = true;           // Backspace runs play backwards ("Rewind")
+    bool SmoothMovement = true;   // objects glide between cells ("Movement")
 };
 
 // The controls in use; LoadControls fills them from the settings.
@@ -59,7 +61,7 @@ void AssignKey(TControls& controls, TAction action, int key);
 
 // --- options screen -------------------------------------------------------
 // The options items of the controls, as one ItemExt setup text: "Window size",
-// "Key taps" and the "Keys" sub-menu.
+// "Key taps", the "Keys" sub-menu and the "Play" sub-menu ("Rewind", "Movement").
 std::string ControlItemsSetup();
 // Shows the controls on the menu's items (after the menu was set up).
 void ShowControls(TMenu& menu);

@@ -203,6 +203,10 @@ void TGame::Run() {
             StopMenuMusic();
             {
                 TPlay1Map play(MapChoice);
+                play.PackFile = PackFile;
+                play.Player = Player;
+                play.ShowHint =
+                    !PlayerReg || PlayerReg->GetMapState(PackFile, Player, MapChoice) != MapCompleted;
                 if (play.Play() && PlayerReg) PlayerReg->SetMapState(PackFile, Player, MapCompleted, MapChoice);
             }
             PlayMenuMusic();
@@ -274,7 +278,7 @@ void TGame::ShowPackError(const std::string& packFile) {
     ClearKeyStates();
 }
 
-void TGame::PlayTestMap(const std::string& packFile, int32_t mapIndex) {
+void TGame::PlayTestMap(const std::string& packFile, int32_t mapIndex, const std::string& recordFile) {
     PackFile = packFile;
     GameMaps = new TMaps();
     if (!GameMaps->Load(packFile)) {
@@ -286,6 +290,9 @@ void TGame::PlayTestMap(const std::string& packFile, int32_t mapIndex) {
     } else {
         Log->Status("Test map " + std::to_string(mapIndex + 1) + " of " + packFile, "PWGameUnit, TGame.PlayTestMap");
         TPlay1Map play(mapIndex);
+        play.ShowHint = true;
+        play.PackFile = ExtractFileName(packFile);
+        play.RecordFile = recordFile;
         play.Play();
     }
     FreeMaps();

@@ -21,7 +21,9 @@ public:
     TGame& operator=(const TGame&) = delete;
 
     void Run();
-    void PlayTestMap(const std::string& packFile, int32_t mapIndex);
+    // Plays one map and returns; a completed run is written to recordFile
+    // when one is given.
+    void PlayTestMap(const std::string& packFile, int32_t mapIndex, const std::string& recordFile = "");
 
     // The chosen player's name as the registry keeps it; empty on Escape.
     std::string SelectPlayer();

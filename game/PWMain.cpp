@@ -137,6 +137,11 @@ TCommandLine ParseGameCommandLine() {
             Parameters->FindSwitch("scale", true);
         }
     }
+    if (Parameters->FindSwitch("record", false) >= 0) {
+        result.RecordFile = Parameters->SwitchValue("record", true);
+        if (result.RecordFile.empty())
+            Log->Warning("-record needs a file name; the run is not recorded", "PWMainUnit, TMain.ParseCommandLine");
+    }
     const int s = Parameters->FindSwitch("testmap", false);
     if (s < 0 || Parameters->Count() < s + 3) return result;
     result.TestPackFile = StartPath(Parameters->Param(s + 2));
@@ -161,6 +166,7 @@ void TMain::ParseCommandLine() {
     TestMapIndex = c.TestMapIndex;
     FullScreen = c.FullScreen;
     Scale = c.Scale;
+    RecordFile = c.RecordFile;
 }
 
 void PressSpaceWait(TSplashScreen* splash) {
@@ -200,5 +206,5 @@ void TMain::Run() {
 
     TGame game;
     if (TestMapIndex == -1) game.Run();
-    else game.PlayTestMap(TestPackFile, TestMapIndex);
+    else game.PlayTestMap(TestPackFile, TestMapIndex, RecordFile);
 }

@@ -33,10 +33,11 @@ struct TCommandLine {
     int32_t TestMapIndex = -1; // -1: normal start
     bool FullScreen = false;
     int Scale = 0;             // "-scale N": 1..4; 0 when not given (or not valid)
+    std::string RecordFile;    // "-record FILE" with a test map: where its completed run goes
 };
 // Reads the global parameters: traces each, removes the word "FullScreen"
 // (any case) and "-scale N" (a bad N is logged and ignored), and decodes
-// "-testmap CODE PACK" ("/" works too). A code of
+// "-testmap CODE PACK" ("/" works too) with an optional "-record FILE". A code of
 // another check number, of the wrong length or that is not hexadecimal, or a
 // missing pack argument, gives a normal start.
 TCommandLine ParseGameCommandLine();
@@ -57,6 +58,7 @@ public:
     int32_t TestMapIndex = -1;
     bool FullScreen = false;
     int Scale = 0;
+    std::string RecordFile;
     std::unique_ptr<TSplashScreen> Splash;
 
 private:

@@ -51,19 +51,31 @@ TXMap* TMaps::Map(int index) const {
     return Maps[static_cast<size_t>(index)].get();
 }
 
-void TMaps::AddMap(std::unique_ptr<TXMap> map) { Maps.push_back(std::move(map)); }
+void TMaps::AddMap(std::unique_ptr<TXMap> map, TMapNotes notes) {
+    Maps.push_back(std::move(map));
+    MapNotes.push_back(std::move(notes));
+}
+
+const TMapNotes& TMaps::Notes(int index) const {
+    static const TMapNotes none;
+    if (index < 0 || index >= static_cast<int>(MapNotes.size())) return none;
+    return MapNotes[static_cast<size_t>(index)];
+}
 
 bool TMaps::Load(const std::string& fileName) {
     if (Blocks() && FileExists(fileName)) Blocks()->Clear();
     TPackMaps pack;
-    const bool ok = ReadPackMaps(fileName, pack, [this] {
+    std::vector<std::string> notes;
+    const bool ok = ReadPackMaps(fileName, pack, [this, &pack, &notes] {
         if (Blocks()) Blocks()->Load("controls.ini", "Blocks");
+        notes = ReadNotesEntries(pack.Maps.size());
     });
     CountVariants();
     if (!ok) return false;
     PackName = pack.PackName;
     PackAuthor = pack.PackAuthor;
-    for (auto& map : pack.Maps) Maps.push_back(std::move(map));
+    for (size_t i = 0; i < pack.Maps.size(); i++)
+        AddMap(std::move(pack.Maps[i]), i < notes.size() ? ParseMapNotes(notes[i]) : TMapNotes{});
     return true;
 }
 
@@ -148,6 +160,7 @@ void TMaps::SetActiveWith(uint16_t index, TRandomSource& random) {
         index = 0;
     }
     ClearSprites();
+    ClearMoves();
     if (Maps.empty()) {
         CurrentMap = nullptr;
         for (auto& row : State.Flags)
@@ -184,6 +197,32 @@ void TMaps::MakeSprites() {
         }
 }
 
+void TMaps::RestoreState(const TMapState& state) {
+    if (!CurrentMap) return;
+    State = state;
+    ClearMoves();
+    ClearSprites();
+    for (int x = 0; x < MAP_COLUMNS; x++)
+        for (int y = 0; y < MAP_ROWS; y++) {
+            const TCellPicture shown = State.CellPicture(x, y);
+            if (shown.Image.empty()) continue;
+            const uint8_t c = State.Code(x, y);
+            // Explosions and the door's stages play once; the rest loops.
+            const bool once = (c >= Cell::Explosion1 && c <= Cell::Explosion5) || c == Cell::ExitOpening ||
+                              c == Cell::ExitRequested;
+            TImage* picture = Picture(shown.Image);
+            std::unique_ptr<TSprite> sprite;
+            const int sx = x * CELL_SIZE, sy = y * CELL_SIZE + PLAYFIELD_TOP;
+            if (picture->Width() > CELL_SIZE)
+                sprite = std::make_unique<TSprite>(sx, sy, CELL_SIZE, once ? 0u : SPRITE_LOOP, picture);
+            else
+                sprite = std::make_unique<TSprite>(sx, sy, picture);
+            sprite->CurrentFrame = shown.Frame;
+            sprite->Delay = c >= Cell::Explosion1 && c <= Cell::Explosion5 ? 0 : 2;
+            CellSprites[x][y] = std::move(sprite);
+        }
+}
+
 void TMaps::FindPlayer() {
     if (!CurrentMap) {
         PlayerX = PlayerY = 0;
@@ -212,21 +251,39 @@ void TMaps::StartMap(int index, unsigned seed, TRulesObserver* observer) {
     if (DiamondsLeft == 0) State.OpenExit(observer ? observer : this);
 }
 
-void TMaps::Draw() {
+bool TMaps::GlideOffset(int x, int y, int glideLeft, int& dx, int& dy) const {
+    if (glideLeft <= 0) return false;
+    for (const TMove& m : Moves)
+        if (m.ToX == x && m.ToY == y) {
+            const int sx = m.FromX - x, sy = m.FromY - y;
+            if (std::abs(sx) + std::abs(sy) != 1) return false;
+            dx = sx * CELL_SIZE * glideLeft / CELL_GLIDE_STEPS;
+            dy = sy * CELL_SIZE * glideLeft / CELL_GLIDE_STEPS;
+            return true;
+        }
+    return false;
+}
+
+void TMaps::Draw(int glideLeft) {
     if (!CurrentMap) return;
-    for (int y = 0; y < MAP_ROWS; y++)
-        for (int x = 0; x < MAP_COLUMNS; x++) {
-            uint8_t c = Code(x, y);
-            int sx = x * CELL_SIZE, sy = y * CELL_SIZE + PLAYFIELD_TOP;
-            if (c == Cell::JustLeft || c == Cell::Blank) {
-                if (DrawingTarget()) FillBox(sx, sy, sx + CELL_SIZE - 1, sy + CELL_SIZE - 1, 0, 0, 0);
-            } else if (c != Cell::Player) {
-                if (TSprite* sprite = CellSprites[x][y].get()) {
-                    sprite->MoveTo(sx, sy);
-                    sprite->Draw();
+    // Gliding pictures are drawn last, over the cells they pass.
+    for (int pass = 0; pass < 2; pass++)
+        for (int y = 0; y < MAP_ROWS; y++)
+            for (int x = 0; x < MAP_COLUMNS; x++) {
+                uint8_t c = Code(x, y);
+                int sx = x * CELL_SIZE, sy = y * CELL_SIZE + PLAYFIELD_TOP;
+                int dx = 0, dy = 0;
+                const bool glide = c != Cell::Player && GlideOffset(x, y, glideLeft, dx, dy);
+                if (pass == 1 && !glide) continue;
+                if (c == Cell::JustLeft || c == Cell::Blank || (glide && pass == 0)) {
+                    if (DrawingTarget()) FillBox(sx, sy, sx + CELL_SIZE - 1, sy + CELL_SIZE - 1, 0, 0, 0);
+                } else if (c != Cell::Player) {
+                    if (TSprite* sprite = CellSprites[x][y].get()) {
+                        sprite->MoveTo(sx + dx, sy + dy);
+                        sprite->Draw();
+                    }
                 }
             }
-        }
     State.Frames++;
 }
 

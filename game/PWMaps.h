@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "MapCells.h"
+#include "MapNotes.h"
 #include "MapRunner.h"
 #include "MapState.h"
 #include "Sprite.h"
@@ -75,8 +76,11 @@ public:
     std::string MapName(int index) const;
     std::string MapAuthor(int index) const;
     TXMap* Map(int index) const;
-    // Appends a map (tests and tools building packs in memory).
-    void AddMap(std::unique_ptr<TXMap> map);
+    // Appends a map (tests and tools building packs in memory), with notes.
+    void AddMap(std::unique_ptr<TXMap> map, TMapNotes notes = {});
+    // The notes of map index (hint, solution, par); empty ones for a map
+    // without a notes entry or an index beyond the pack.
+    const TMapNotes& Notes(int index) const;
     // Counts the picture variants of the five variant blocks.
     void CountVariants();
 
@@ -85,8 +89,19 @@ public:
     void SetActive(uint16_t index);
     void FindPlayer();
     void CountDiamonds();
+    // Puts a state of the map in play back (one kept earlier, for rewinding)
+    // and makes the sprites anew from it, each at the frame the state shows.
+    void RestoreState(const TMapState& state);
     // Draws the playfield cells (not the player); one frame of the animations.
-    void Draw();
+    // glideLeft (0..CELL_GLIDE_STEPS - 1) draws each object that moved one
+    // cell in the last tick that many sevenths of the way back towards the
+    // cell it came from (0: all in their cells).
+    void Draw(int glideLeft = 0);
+    // Where an object that moved one cell in the last tick is drawn, as a
+    // pixel offset from its cell; false when it did not glide.
+    bool GlideOffset(int x, int y, int glideLeft, int& dx, int& dy) const;
+    // Forgets the moves of the last tick (before a tick; after a state was put back).
+    void ClearMoves() { Moves.clear(); }
     void ClearSprites();
 
     // --- the rules -------------------------------------------------------------
@@ -151,9 +166,17 @@ private:
     void LoopEnded(int x, int y) override;
 
     std::vector<std::unique_ptr<TXMap>> Maps;
+    std::vector<TMapNotes> MapNotes;  // one per map
+    struct TMove {
+        int FromX, FromY, ToX, ToY;
+    };
+    std::vector<TMove> Moves;  // the pictures moved in the last tick
     TLevel ActiveLevel;
     std::unique_ptr<TImage> Placeholder;
 };
+
+// The steps of a glide from one cell to the next: the frames of a tick.
+constexpr int CELL_GLIDE_STEPS = 7;
 
 // The map being played: one of the pack's maps, or null.
 extern TXMap* CurrentMap;

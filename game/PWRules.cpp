@@ -17,7 +17,17 @@ void TMaps::Effect(TEffect effect) {
         PlayEffect(EffectName(effect));
 }
 
-void TMaps::PictureMoved(int fx, int fy, int tx, int ty) { CellSprites[tx][ty] = std::move(CellSprites[fx][fy]); }
+void TMaps::PictureMoved(int fx, int fy, int tx, int ty) {
+    CellSprites[tx][ty] = std::move(CellSprites[fx][fy]);
+    // A picture moved on in the same tick keeps where it came from.
+    for (TMove& m : Moves)
+        if (m.ToX == fx && m.ToY == fy) {
+            m.ToX = tx;
+            m.ToY = ty;
+            return;
+        }
+    Moves.push_back({fx, fy, tx, ty});
+}
 
 void TMaps::PictureRemoved(int x, int y) { CellSprites[x][y].reset(); }
 
@@ -80,6 +90,7 @@ void TMaps::RemoveObject(int x, int y) {
 bool TMaps::PlayerAction(const TPlayerKeys& keys) { return CurrentMap && State.PlayerAction(keys, this); }
 
 TStepResult TMaps::PlayTick(const TPlayerKeys& keys) {
+    ClearMoves();
     if (!CurrentMap) return {};
     return State.PlayTick(keys, this);
 }

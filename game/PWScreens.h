@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TMaps;
 class TImage;
@@ -52,3 +53,18 @@ TImage* BlockPicture(TMaps& maps, const std::string& name);
 std::string PlayListSong(const std::string& listName, int index);
 // Stops the named song; nothing for an empty or unknown name.
 void StopSong(const std::string& song);
+
+// The small font of the collection ("Anti", 8 x 16 pixels a character).
+constexpr int SmallFont = 8;
+constexpr int SmallFontHeight = 16;
+// A text in lines of at most columns characters, broken at blanks where it
+// can; at most maxLines lines, the last one ending in "..." when the text
+// goes on.
+std::vector<std::string> WrapText(const std::string& text, size_t columns, size_t maxLines);
+// Prints lines in the small font centred on x, the first at y, lineStep apart.
+void PrintSmallLines(const std::vector<std::string>& lines, int x, int y, int lineStep);
+
+
+// The ticks of the run kept in a replay file; -1 when there is none, or when
+// it cannot be read (logged).
+int BestRunTicks(const std::string& replayFile);

@@ -9,9 +9,12 @@
 #include "PWHelp.h"
 #include "Logger.h"
 #include "PWMaps.h"
+#include "PWPlay1Map.h"
 #include "PWScreens.h"
 #include "PlayerReg.h"
 #include "QV_SDL.h"
+#include "Replay.h"
+#include "Stream.h"
 #include "Toolbox.h"
 
 // Shown as "Author:" + this under the last item; with the shipped fonts the
@@ -80,6 +83,53 @@ void TSelectMap::DrawMarks() {
     }
 }
 
+void TSelectMap::DrawSelectedFacts(int32_t selected) {
+    FillBox(0, SELECT_HINT_Y1, 639, 479, 0, 0, 0);
+    if (FontCollection)
+        FontCollection->OutText(FontSwitch(0) + "Author:" + FontSwitch(1) + Authors[static_cast<size_t>(selected)], 320,
+                                440, ALIGN_CENTER);
+    FillBox(400, 130, 639, 165, 0, 0, 0);
+    if (selected >= 0 && selected < static_cast<int32_t>(BestTicks.size()) && BestTicks[static_cast<size_t>(selected)] >= 0 &&
+        FontCollection)
+        FontCollection->OutText(FontSwitch(0) + "Best: " + FontSwitch(1) +
+                                    TicksAsSeconds(BestTicks[static_cast<size_t>(selected)]),
+                                632, 130, ALIGN_RIGHT);
+    const std::string hint = Maps ? Maps->Notes(selected).Hint : std::string();
+    const std::vector<std::string> lines = WrapText(hint, SELECT_HINT_COLUMNS, 2);
+    if (!lines.empty()) PrintSmallLines({lines[0]}, 320, SELECT_HINT_Y1, 0);
+    if (lines.size() > 1) PrintSmallLines({lines[1]}, 320, SELECT_HINT_Y2, 0);
+}
+
+void TSelectMap::PlayBackSelected(bool solution) {
+    const char* const source = "PWSelectMapUnit, TSelectMap.PlayBackSelected";
+    const int32_t i = List->ItemIndex;
+    if (!Maps || i < 0 || i >= Maps->MapCount()) return;
+    std::string keys;
+    unsigned seed = 1;
+    if (solution) {
+        keys = Maps->Notes(i).Solution;
+        if (keys.empty()) Log->Status("Map " + std::to_string(i + 1) + " has no stored solution.", source);
+    } else {
+        const std::string path = ReplayPath("", PackFile, i + 1, Player);
+        TReplay replay;
+        std::string error;
+        if (!FileExists(path)) {
+            Log->Status("No run of map " + std::to_string(i + 1) + " kept yet.", source);
+        } else if (!ReadReplayFile(path, replay, error)) {
+            Log->Warning("Replay not played: " + error, source);
+        } else {
+            keys = replay.Keys;
+            seed = replay.HasSeed ? replay.Seed : 1;
+        }
+    }
+    if (keys.empty()) {
+        ClearKeyStates();
+        return;
+    }
+    TPlay1Map playback(i, Maps);
+    playback.PlayBack(keys, seed);
+}
+
 // Colours the items by the stored states and opens locked maps until three
 // unfinished ones are open (the opened ones are written to the registry).
 void TSelectMap::UpdateProgress(int32_t& previous) {
@@ -127,6 +177,9 @@ int32_t TSelectMap::Run(int32_t previousChoice) {
     DrawHeader();
     int32_t p = previousChoice;
     UpdateProgress(p);
+    BestTicks.clear();
+    for (int i = 0; Maps && i < Maps->MapCount(); i++)
+        BestTicks.push_back(BestRunTicks(ReplayPath("", PackFile, i + 1, Player)));
     const int32_t last = static_cast<int32_t>(List->Items.size()) - 1;
     // Back on the map chosen last time (a stale index beyond the list is ignored).
     if (p >= 0 && p <= last) List->SetItemIndex(p);
@@ -139,10 +192,7 @@ int32_t TSelectMap::Run(int32_t previousChoice) {
     while (result == SELECT_NONE) {
         if (List->ItemIndex < 0 || List->ItemIndex > last) List->SetItemIndex(0);
         const int32_t selected = List->ItemIndex;
-        FillBox(0, 440, 639, 469, 0, 0, 0);
-        if (FontCollection)
-            FontCollection->OutText(FontSwitch(0) + "Author:" + FontSwitch(1) + Authors[static_cast<size_t>(selected)],
-                                    320, 440, ALIGN_CENTER);
+        DrawSelectedFacts(selected);
         List->Draw();
         DrawMarks();
         Flip();
@@ -157,6 +207,11 @@ int32_t TSelectMap::Run(int32_t previousChoice) {
             const int32_t i = List->ItemIndex;
             if (i >= 0 && i <= last && List->Items[static_cast<size_t>(i)][0] != MARK_LOCKED)
                 result = i == last ? SELECT_OUTRO : i;
+        }
+        if (Held(SDLK_w) || Held(SDLK_s)) {
+            PlayBackSelected(Held(SDLK_s));
+            DrawHeader();
+            continue;
         }
         if (Held(SDLK_F1)) result = SELECT_CHANGE_PLAYER;
         if (Held(SDLK_F2)) result = SELECT_CHANGE_PACK;

@@ -27,6 +27,13 @@ constexpr char MARK_LOCKED = 4;
 constexpr char MARK_OPEN = 5;
 constexpr char MARK_COMPLETED = 6;
 
+// Where the hint of the selected map goes: its first line between the list
+// and the author line, a second one under the author line; 78 characters of
+// the small font a line.
+constexpr int SELECT_HINT_Y1 = 421;
+constexpr int SELECT_HINT_Y2 = 463;
+constexpr size_t SELECT_HINT_COLUMNS = 78;
+
 // Shown as the author of the last item.
 extern const char* const SelectMapCreditLine;
 
@@ -46,6 +53,9 @@ public:
     std::unique_ptr<TPWListBox> List;
     std::string PackFile;
     std::string Player;
+    // Per map, the ticks of the player's best run (from the replays, read
+    // at each run of the screen); -1 for none.
+    std::vector<int> BestTicks;
 
     // The pictures drawn beside the map names, one shape per state
     // ("Locked", "Open", "Completed" of the list section "MapMarks").
@@ -53,6 +63,11 @@ public:
 
 private:
     void DrawHeader();
+    // W: plays back the player's best run of the selected map; S (solution
+    // true): the solution stored with the map. Nothing is recorded.
+    void PlayBackSelected(bool solution);
+    // The author line and the hint of the selected item.
+    void DrawSelectedFacts(int32_t selected);
     // The state marks beside the visible items.
     void DrawMarks();
     void UpdateProgress(int32_t& previous);

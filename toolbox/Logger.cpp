@@ -15,15 +15,6 @@
 
 namespace {
 
-std::string DateTimeNow() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
-
 // Version 1.11: the switch in its full form with either prefix, nothing removed.
 bool HasSwitch111(const std::string& first, const std::string& second) {
     return Parameters->IndexOf(first) >= 0 || Parameters->IndexOf(second) >= 0;

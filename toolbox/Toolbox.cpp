@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "InstallFolders.h"
@@ -277,4 +278,13 @@ std::string TFIFOStringList::Get() {
     std::string s = std::move(Items.front());
     Items.pop_front();
     return s;
+}
+
+std::string DateTimeNow() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
 }

@@ -30,6 +30,8 @@ std::string IntToHexPadded(uint32_t value, int width);
 std::string IntToStrPad(long long value, int width, char fill);
 std::string PadLeft(char fill, const std::string& text, int width);
 std::string StringOfChar(char c, int count);
+// The local date and time now as "YYYY-MM-DD HH:MM:SS".
+std::string DateTimeNow();
 std::string TrimSpaces(const std::string& text);
 std::string TrimLeftSpaces(const std::string& text);
 std::string TrimRightSpaces(const std::string& text);

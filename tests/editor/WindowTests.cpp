@@ -596,7 +596,7 @@ TEST_F(EditorWindow, TestMapUsesATemporaryFolderAndPassesThePosition) {
     EXPECT_TRUE(Dialogs->Errors.empty());
     ASSERT_EQ(Dialogs->Questions.size(), 1u);  // the empty map is warned about
     const auto args = RecordedArgs("Pebblewick");
-    ASSERT_EQ(args.size(), 4u);
+    ASSERT_EQ(args.size(), 6u);
     EXPECT_EQ(args[0], "-testmap");
     const int value = Coder->Decode(args[1]);
     EXPECT_EQ(value % 1024, 2);
@@ -605,12 +605,58 @@ TEST_F(EditorWindow, TestMapUsesATemporaryFolderAndPassesThePosition) {
     ASSERT_FALSE(temp.empty());
     EXPECT_EQ(args[2], temp + "/$Temp$.pw");
     EXPECT_TRUE(fs::exists(args[2]));
-    EXPECT_EQ(fs::canonical(args[3]), fs::canonical(Folder + "programs"));
+    EXPECT_EQ(args[3], "-record");
+    EXPECT_EQ(args[4], temp + "/run-003.pwr");
+    EXPECT_EQ(fs::canonical(args[5]), fs::canonical(Folder + "programs"));
     EXPECT_FALSE(fs::exists(Folder + "programs/$Temp$.pw"));  // nothing beside the programs
     EXPECT_EQ(Form->Document().FileName(), "Untitled.pw");
 
     Form->close();
     EXPECT_FALSE(fs::exists(temp));  // the test folder goes with the window
+}
+
+// The game records the completed test run; the editor offers it as the map's
+// solution (one undo step). A run of a map changed since the test is not
+// offered, and a damaged run file is reported.
+TEST_F(EditorWindow, TheRecordedTestRunCanBeStoredAsTheSolution) {
+    auto gameWrites = [&](const std::string& keys) {
+        WriteProgram("Pebblewick", "printf '# map=2\\r\\n" + keys + "\\r\\n' > \"$5.tmp\" && mv \"$5.tmp\" \"$5\"\n");
+    };
+    auto offers = [&] {
+        return std::count_if(Dialogs->Questions.begin(), Dialogs->Questions.end(),
+                             [](const std::string& q) { return q.find("Store this run") != std::string::npos; });
+    };
+    ClickButton("Add");
+    Form->MapListBox()->setCurrentRow(1);
+    Dialogs->OkCancel = true;
+
+    gameWrites("RRRR.");
+    Form->TestClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offers() == 1; }, 5000));
+    EXPECT_EQ(Dialogs->Questions.back(), "Map 2 was completed in the game in 5 ticks (0.5 s).\r\n"
+                                         "Store this run as the map's solution?");
+    EXPECT_EQ(Form->Document().Pack().Notes[1].Solution, "RRRR.");
+    EXPECT_EQ(Form->Document().Pack().Notes[1].Par, 5);
+    EXPECT_TRUE(Form->StatusMessage().startsWith("Map 2: the run is stored as its solution"));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Form->Document().Pack().Notes[1].Solution, "");
+    QTest::qWait(700);
+    EXPECT_EQ(offers(), 1);  // offered once
+
+    fs::remove(Folder + "Pebblewick.args");
+    Form->TestClick();
+    ChooseBlock(7);
+    Click(3, 3);  // changed while the game runs
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->StatusMessage().contains("has changed since"); }, 5000));
+    EXPECT_EQ(offers(), 1);
+    EXPECT_EQ(Form->Document().Pack().Notes[1].Solution, "");
+
+    fs::remove(Folder + "Pebblewick.args");
+    gameWrites("RRXX");
+    Form->TestClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs->Errors.empty(); }, 5000));
+    EXPECT_NE(Dialogs->Errors[0].find("The run recorded by the game cannot be read"), std::string::npos);
+    EXPECT_EQ(Form->Document().Pack().Notes[1].Solution, "");
 }
 
 TEST_F(EditorWindow, MissingSiblingProgramsAreReported) {

@@ -18,6 +18,7 @@
 #include "Logger.h"
 #include "Parameters.h"
 #include "PlayerReg.h"
+#include "Replay.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -117,10 +118,12 @@ protected:
 
     // Runs the game in the scratch folder with the key script; its log goes to
     // run.log there. env: more NAME=value words for the game's environment.
-    TRun Run(const std::string& script, const std::string& args = "", const std::string& env = "") {
+    // Paced: the game keeps its real frame pace instead of running flat out.
+    TRun Run(const std::string& script, const std::string& args = "", const std::string& env = "", bool paced = false) {
         std::ofstream("keys.txt", std::ios::binary) << script;
         fs::remove("run.log");
-        const std::string command = "cd '" + Folder + "' && " + env + " PEBBLEWICK_KEYSCRIPT='" + Folder + "keys.txt' PEBBLEWICK_NOPACING=1 " +
+        const std::string command = "cd '" + Folder + "' && " + env + " PEBBLEWICK_KEYSCRIPT='" + Folder + "keys.txt' " +
+                                    (paced ? "" : "PEBBLEWICK_NOPACING=1 ") +
                                     "timeout 300 '" + Game + "' -mainlog '" + Folder + "run.log' " + args +
                                     " >/dev/null 2>&1";
         const int status = std::system(command.c_str());
@@ -574,4 +577,67 @@ TEST_F(GameRunTest, RemappedKeysFromTheSettingsFile) {
     EXPECT_EQ(MapState("Alice", 0), 2);
     EXPECT_EQ(ReadText("Pebblewick.settings"), "# mine\r\nKey.Right=l\r\nKey.Left=RIGHT\r\n");  // nothing changed, not rewritten
     fs::remove("Pebblewick.settings");
+}
+
+// A completed map leaves the run as played, at the game's real frame pace, in
+// Replays/<pack>/<NNN>-<player>.pwr; the engine plays it to the same completion
+// tick and state hash. A slower run later does not replace the best one.
+TEST_F(GameRunTest, ACompletedMapKeepsThePlayersBestRunAsAReplay) {
+    fs::remove_all("Replays");
+    // A restart first: the kept run starts at the last start.
+    TRun first = Run(std::string(NewAliceAndPack) + "press RETURN\nwait 10\ndown LEFT\nwait 30\nup LEFT\n" +
+                         "press ESCAPE\nwait 10\n" + Solve("RIGHT") + LeaveGame,
+                     "", "", true);
+    ASSERT_EQ(first.ExitCode, 0);
+    ASSERT_EQ(MapState("Alice", 0), 2);
+    const std::string file = "Replays/flow/001-Alice.pwr";
+    TReplay replay;
+    std::string error;
+    ASSERT_TRUE(ReadReplayFile(file, replay, error)) << error;
+    EXPECT_EQ(replay.Pack, "flow.pw");
+    EXPECT_EQ(replay.Map, 1);
+    EXPECT_EQ(replay.Player, "Alice");
+    EXPECT_EQ(replay.Ticks, static_cast<int>(replay.Keys.size()));
+    EXPECT_EQ(replay.Keys.find('L'), std::string::npos);
+    ASSERT_TRUE(replay.HasHash && replay.HasSeed);
+    // mapcheck plays the file (its seed, its keys) to the same tick and the
+    // same final state (a different one would be a hash mismatch).
+    const std::string check = std::string(std::getenv("PW_BIN_DIR")) + "/mapcheck flow.pw 1 @" + file + " > check.txt";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+    EXPECT_EQ(ReadText("check.txt"), "completed at tick " + std::to_string(replay.Ticks) + "\n");
+    const std::string best = ReadText(file);
+    TRun slower = Run(std::string("wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\npress RETURN\nwait 10\n") +
+                      "press RETURN\nwait 10\nwait 60\n" + Solve("RIGHT") + LeaveGame);
+    ASSERT_EQ(slower.ExitCode, 0);
+    EXPECT_EQ(ReadText(file), best);
+}
+
+// A test map with -record FILE (before or after the test-map arguments)
+// writes the completed run there; mapcheck plays it to the same end. Left
+// with F10, nothing is written.
+TEST_F(GameRunTest, TestMapRecordsTheCompletedRun) {
+    TCoder1732 coder;
+    const std::string code = coder.Encode(TestMapCheck * 1024 + 3);
+    fs::remove_all("Replays");
+    for (const std::string& args : {"-testmap " + code + " flow.pw -record run4.pwr",
+                                    "-record run4.pwr -testmap " + code + " flow.pw"}) {
+        SCOPED_TRACE(args);
+        fs::remove("run4.pwr");
+        TRun run = Run(Solve("LEFT"), args);
+        ASSERT_EQ(run.ExitCode, 0);
+        EXPECT_TRUE(run.Logged("(PWGameUnit, TGame.PlayTestMap) Test map 4 of flow.pw"));
+        TReplay replay;
+        std::string error;
+        ASSERT_TRUE(ReadReplayFile("run4.pwr", replay, error)) << error;
+        EXPECT_EQ(replay.Pack, "flow.pw");
+        EXPECT_EQ(replay.Map, 4);
+        const std::string check = std::string(std::getenv("PW_BIN_DIR")) + "/mapcheck flow.pw 4 @run4.pwr > check.txt";
+        EXPECT_EQ(std::system(check.c_str()), 0);
+        EXPECT_EQ(ReadText("check.txt"), "completed at tick " + std::to_string(replay.Ticks) + "\n");
+        EXPECT_FALSE(fs::exists("Replays"));  // no player, no best run
+    }
+    fs::remove("run4.pwr");
+    TRun left = Run("wait 20\npress F10\nwait 10\n", "-testmap " + code + " flow.pw -record run4.pwr");
+    ASSERT_EQ(left.ExitCode, 0);
+    EXPECT_FALSE(fs::exists("run4.pwr"));
 }

@@ -107,7 +107,28 @@ TEST_F(ControlsTest, SettingsAreReadTolerantlyAndWrittenBack) {
     EXPECT_EQ(Settings->Get("Key.Left"), "LEFT A");
     EXPECT_EQ(Settings->Get("KeyTaps"), "Classic");
     EXPECT_EQ(Settings->Get("WindowScale"), "3");
-    EXPECT_EQ(Settings->Get("Rewind"), "On");  // not ours: kept
+    EXPECT_EQ(Settings->Get("Rewind"), "On");
+}
+
+// Rewind and Movement: On and Smooth unless the settings say otherwise; a
+// value the game does not know gives the default.
+TEST_F(ControlsTest, RewindAndMovementSettings) {
+    struct Case {
+        std::string Text;
+        bool Rewind, Smooth;
+    };
+    for (const Case& c : {Case{"", true, true}, Case{"Rewind=Off\nMovement=Classic\n", false, false},
+                          Case{"Rewind=On\nMovement=Smooth\n", true, true}, Case{"Rewind=maybe\nMovement=\n", true, true}}) {
+        SCOPED_TRACE(c.Text);
+        TLogCapture quiet;
+        Settings->Parse(c.Text);
+        LoadControls();
+        EXPECT_EQ(Controls.Rewind, c.Rewind);
+        EXPECT_EQ(Controls.SmoothMovement, c.Smooth);
+        StoreControls();
+        EXPECT_EQ(Settings->Get("Rewind"), c.Rewind ? "On" : "Off");
+        EXPECT_EQ(Settings->Get("Movement"), c.Smooth ? "Smooth" : "Classic");
+    }
 }
 
 // The options screen: Window size, Key taps and a new key for Up, chosen

@@ -1,6 +1,9 @@
 // Playing one map on the dummy screen with keys from a frame script.
+#include "MapRunner.h"
+#include "PWControls.h"
 #include "PWPlay1Map.h"
 #include "PWSelectMap.h"
+#include "Replay.h"
 #include "ScreensFixture.h"
 
 namespace {
@@ -173,6 +176,8 @@ TEST_F(PlayTest, TheStatusLineShowsTheDiamondsLeftAndTheMapNumber) {
             FontCollection->OutTextOn(image, std::string(1, '\0') + "Diamonds: \x01" + std::to_string(diamonds), 16,
                                       443, ALIGN_LEFT);
             FontCollection->OutTextOn(image, std::string(1, '\0') + "Map: \x01" "3", 624, 443, ALIGN_RIGHT);
+            FontCollection->OutTextOn(image, "\x01" + TicksAsSeconds(static_cast<int>(GameMaps->State.Ticks)), 335, 443,
+                                      ALIGN_CENTER);
         });
     };
     OnFrame = [&](int frame) {
@@ -250,6 +255,172 @@ TEST_F(PlayTest, WithoutAPackPlayReturnsAtOnce) {
     EXPECT_FALSE(play.Play());
     EXPECT_TRUE(cap.ContainsPart("No map pack loaded!"));
     EXPECT_EQ(Frame, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WrapTextTest, BreaksAtBlanksAndCutsTheLastLine) {
+    struct Case {
+        std::string Text;
+        size_t Columns, MaxLines;
+        std::vector<std::string> Lines;
+    };
+    const Case cases[] = {
+        {"", 10, 2, {}},
+        {"  short  ", 10, 2, {"short"}},
+        {"dig the sand first", 10, 2, {"dig the", "sand first"}},
+        {"dig the sand first then wait", 10, 2, {"dig the", "sand fi..."}},
+        {"abcdefghijklmnop", 10, 2, {"abcdefghij", "klmnop"}},  // no blank: cut in the word
+        {"one two three", 20, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(WrapText(c.Text, c.Columns, c.MaxLines), c.Lines);
+    }
+}
+
+TEST(TicksAsSecondsTest, SevenFramesOfSixteenMillisecondsATick) {
+    EXPECT_EQ(TicksAsSeconds(0), "0.0 s");
+    EXPECT_EQ(TicksAsSeconds(1), "0.1 s");     // 112 ms
+    EXPECT_EQ(TicksAsSeconds(111), "12.4 s");  // 12.432 s
+    EXPECT_EQ(TicksAsSeconds(9), "1.0 s");     // 1.008 s
+}
+
+// The hint of a map not completed yet covers the status line for its first
+// 250 frames, at every start; the status line comes back after them.
+TEST_F(PlayTest, TheHintTakesTheStatusLineForTheFirstFourSeconds) {
+    TMapNotes notes;
+    notes.Hint = "Dig the sand under the boulder first, then wait for it to fall before you take the diamond.";
+    Maps.AddMap(MakeMap({" *$", " ..."}), notes);
+    Maps.CountVariants();
+    const auto hintShows = [&] {
+        return ShowsText(0, 437, 639, 479, [&](TImage* image) {
+            const auto lines = WrapText(notes.Hint, HINT_COLUMNS, 2);
+            ASSERT_EQ(lines.size(), 2u);
+            for (size_t i = 0; i < lines.size(); i++)
+                FontCollection->OutTextOn(image, "\x08" + lines[i], 320, HINT_LINE1_Y + 16 * static_cast<int>(i),
+                                          ALIGN_CENTER);
+        });
+    };
+    const auto statusShows = [&] {
+        return ShowsText(0, 437, 639, 479, [&](TImage* image) {
+            FontCollection->OutTextOn(image, std::string(1, '\0') + "Diamonds: \x01" + std::to_string(Maps.DiamondsLeft),
+                                      16, 443, ALIGN_LEFT);
+            FontCollection->OutTextOn(image, "\x01" + TicksAsSeconds(static_cast<int>(Maps.State.Ticks)), 335, 443,
+                                      ALIGN_CENTER);
+            FontCollection->OutTextOn(image, std::string(1, '\0') + "Map: \x01" "1", 624, 443, ALIGN_RIGHT);
+        });
+    };
+    for (bool show : {true, false}) {
+        SCOPED_TRACE(show);
+        TPlay1Map play(0);
+        play.ShowHint = show;
+        int restartFrame = -1;
+        OnFrame = [&](int frame) {
+            if (frame == 1 || frame == HINT_FRAMES - 1) {
+                EXPECT_EQ(hintShows(), show) << frame;
+            }
+            if (frame == HINT_FRAMES + 1) {
+                EXPECT_TRUE(statusShows());
+                Press(SDLK_ESCAPE);
+                restartFrame = frame;
+            }
+            if (frame == restartFrame + 1) {
+                Release(SDLK_ESCAPE);
+                EXPECT_EQ(hintShows(), show);  // shown again after the restart
+                Press(SDLK_F10);
+            }
+        };
+        Frame = 0;
+        EXPECT_FALSE(play.Play());
+        Release(SDLK_F10);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The boulder falls on a hero who waits; Backspace held while he explodes
+// runs play back to the start, and the run that then walks out to the door is
+// the one kept: the engine plays it to the same tick and state. With rewind
+// off, Backspace does nothing and the death restarts the map.
+TEST_F(PlayTest, BackspaceRewindsAFatalWaitAndTheKeptRunIsTheTimelineAfterIt) {
+    AddMaps(1, {"     @", "", "     * !", "     ###"});
+    for (bool rewind : {true, false}) {
+        SCOPED_TRACE(rewind);
+        Controls.Rewind = rewind;
+        TPlay1Map play(0);
+        bool died = false, rewound = false;
+        int backAtStart = -1;
+        uint64_t hash = 0;
+        OnFrame = [&](int frame) {
+            if (play.Completed && hash == 0) hash = Maps.State.Hash();  // the state the run ends in
+            if (play.Starts > 1) return Press(SDLK_F10);
+            if (Maps.DeathCounter > 3 && !died) {
+                died = true;
+                Press(SDLK_BACKSPACE);
+            }
+            if (died && play.History.size() == 1 && backAtStart < 0) {
+                backAtStart = frame;
+                rewound = Maps.DeathCounter == 0 && Maps.Code(5, 0) == Cell::Boulder;
+            }
+            if (backAtStart >= 0 && frame == backAtStart + 10) {
+                Release(SDLK_BACKSPACE);
+                Press(SDLK_RIGHT);
+            }
+        };
+        Frame = 0;
+        const bool completed = play.Play();
+        Release(SDLK_RIGHT);
+        Release(SDLK_F10);
+        Release(SDLK_BACKSPACE);
+        EXPECT_TRUE(died);
+        EXPECT_EQ(completed, rewind);
+        if (!rewind) {
+            EXPECT_EQ(play.Starts, 2);
+            continue;
+        }
+        EXPECT_TRUE(rewound);
+        EXPECT_EQ(play.Starts, 1);
+        EXPECT_EQ(play.Run.substr(0, 1), "R");
+        EXPECT_EQ(play.History.size(), play.Run.size() + 1);
+        TMapRunner runner(Maps);
+        const TMapRunResult result = runner.Run(0, play.Run, 0, play.Seed);
+        EXPECT_TRUE(result.Completed);
+        EXPECT_EQ(result.Ticks, static_cast<int>(play.Run.size()));
+        EXPECT_EQ(result.Hash, hash);
+    }
+    Controls.Rewind = true;
+}
+
+}  // namespace
+
+namespace {
+
+// A falling boulder glides down over the frames of the tick: in the tick's
+// own frame it is 6/7 of a cell above its new cell, in the last frame before
+// the next tick in it. Objects that did not move do not glide.
+TEST_F(PlayTest, WhatMovedOneCellGlidesFromItsOldCell) {
+    AddMaps(1, {"   @", "", "", "   #", " *"});
+    TPlay1Map play(0);
+    std::vector<std::pair<int, int>> offsets;  // (frame counter, dy) of the boulder
+    OnFrame = [&](int) {
+        if (play.Ticks != 1) {
+            if (play.Ticks > 1) Press(SDLK_F10);
+            return;
+        }
+        int dx = 0, dy = 0;
+        if (Maps.GlideOffset(3, 1, play.FrameCounter - 1, dx, dy)) offsets.push_back({play.FrameCounter, dy});
+        EXPECT_EQ(dx, 0);
+        EXPECT_FALSE(Maps.GlideOffset(3, 3, 6, dx, dy));  // the brick
+    };
+    EXPECT_FALSE(play.Play());
+    Release(SDLK_F10);
+    const std::vector<std::pair<int, int>> expected = {{7, -27}, {6, -22}, {5, -18}, {4, -13}, {3, -9}, {2, -4}};
+    EXPECT_EQ(offsets, expected);
 }
 
 }  // namespace

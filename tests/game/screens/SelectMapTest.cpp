@@ -1,6 +1,9 @@
 // The map selection screen: progress, cursor, choices and the author line.
 #include "ListBox.h"
 #include "PWSelectMap.h"
+#include "Replay.h"
+
+#include <filesystem>
 #include "ScreensFixture.h"
 
 namespace {
@@ -198,6 +201,137 @@ TEST_F(SelectMapTest, HeaderAndAuthorLineFollowingTheCursor) {
         if (frame == 3) Press(SDLK_RETURN);  // yes, leave
     };
     EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
+}
+
+// The hints come from the pack's notes entries: one line between the list and
+// the author line, a second one under it; nothing for a map without notes.
+TEST_F(SelectMapTest, TheHintOfTheSelectedMapUnderTheList) {
+    const std::string longHint = "Push the boulder over the buried diamonds into the empty pits, then take the "
+                                 "diamonds one by one.";
+    WritePack("hints.pw", {{"info", InfoText()},
+                           {"001.mpp", MapText({"", " *"}, "One")},
+                           {"001.txt", "hint=Dig first.\r\npar=3\r\n"},
+                           {"002.mpp", MapText({"", " *"}, "Two")},
+                           {"002.txt", "hint=" + longHint + "\n"},
+                           {"003.mpp", MapText({"", " *"}, "Three")}});
+    ASSERT_TRUE(Maps.Load("hints.pw"));
+    ASSERT_EQ(Maps.MapCount(), 3);
+    EXPECT_EQ(Maps.Notes(0).Par, 3);
+    const std::vector<std::string> two = WrapText(longHint, SELECT_HINT_COLUMNS, 2);
+    ASSERT_EQ(two.size(), 2u);
+    TSelectMap screen("hints.pw", "Ann");
+    auto shows = [](const std::string& author, const std::vector<std::string>& lines) {
+        return ShowsText(0, SELECT_HINT_Y1, 639, 479, [&](TImage* image) {
+            FontCollection->OutTextOn(image, std::string(1, '\0') + "Author:\x01" + author, 320, 440, ALIGN_CENTER);
+            if (!lines.empty()) FontCollection->OutTextOn(image, "\x08" + lines[0], 320, SELECT_HINT_Y1, ALIGN_CENTER);
+            if (lines.size() > 1) FontCollection->OutTextOn(image, "\x08" + lines[1], 320, SELECT_HINT_Y2, ALIGN_CENTER);
+        });
+    };
+    OnFrame = [&](int frame) {
+        if (frame == 1) {
+            EXPECT_TRUE(shows("Author", {"Dig first."}));
+            screen.List->SetItemIndex(1);
+        }
+        if (frame == 2) {
+            EXPECT_TRUE(shows("Author", two));
+            screen.List->SetItemIndex(2);
+        }
+        if (frame == 3) {
+            EXPECT_TRUE(shows("Author", {}));
+            Press(SDLK_ESCAPE);
+        }
+        if (frame == 4) Press(SDLK_RETURN);  // yes, leave
+    };
+    EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
+}
+
+// The player's best run of the selected map, from its replay; a damaged
+// replay shows nothing and is logged.
+TEST_F(SelectMapTest, TheBestTimeOfTheSelectedMapFromThePlayersReplay) {
+    LoadPack(3);
+    std::filesystem::remove_all("Replays");
+    TReplay best;
+    best.Keys = std::string(111, 'R');
+    std::string error;
+    ASSERT_TRUE(WriteReplayFile(ReplayPath("", "pack.pw", 1, "Ann"), best, error)) << error;
+    WriteBytes(ReplayPath("", "pack.pw", 2, "Ann"), {'R', 'X', '#'});
+    TSelectMap screen("pack.pw", "Ann");
+    auto bestShows = [](const std::string& time) {
+        return ShowsText(400, 130, 639, 165, [&](TImage* image) {
+            if (!time.empty())
+                FontCollection->OutTextOn(image, std::string(1, '\0') + "Best: \x01" + time, 632, 130, ALIGN_RIGHT);
+        });
+    };
+    TLogCapture cap;
+    OnFrame = [&](int frame) {
+        if (frame == 1) {
+            EXPECT_TRUE(bestShows("12.4 s"));
+            screen.List->SetItemIndex(1);
+        }
+        if (frame == 2) {
+            EXPECT_TRUE(bestShows(""));
+            Press(SDLK_ESCAPE);
+        }
+        if (frame == 3) Press(SDLK_RETURN);  // yes, leave
+    };
+    EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
+    EXPECT_EQ(screen.BestTicks, (std::vector<int>{111, -1, -1}));
+    EXPECT_EQ(CountLines(cap, "Replay not used"), 1);
+}
+
+// S plays the stored solution back under the "Replay" label, four times as
+// fast while Space is held; any other key ends it. Nothing is recorded.
+TEST_F(SelectMapTest, SPlaysTheStoredSolutionBackWithoutRecordingAnything) {
+    TMapNotes notes;
+    notes.Solution = std::string(30, 'R');
+    Maps.AddMap(MakeMap({"", " *!"}), notes);
+    Maps.CountVariants();
+    ASSERT_TRUE(PlayerReg->AddPlayer("Ann"));
+    PlayerReg->AddLevelPack("solo.pw");
+    std::filesystem::remove_all("Replays");
+    struct Case {
+        SDLKey Held;  // during the playback (0: none)
+        bool Completes;
+    };
+    int normalFrames = 0;
+    for (const Case& c : {Case{SDLKey(0), true}, Case{SDLK_SPACE, true}, Case{SDLK_LEFT, false}}) {
+        SCOPED_TRACE(c.Held);
+        TSelectMap screen("solo.pw", "Ann");
+        int labelFrames = 0, start = -1;
+        int done = 0;  // the frame the playback was seen ending
+        const auto labelShows = [] {
+            return ShowsText(0, 0, 200, 40, [](TImage* image) { FontCollection->OutTextOn(image, "\x05Replay", 16, 8, ALIGN_LEFT); });
+        };
+        OnFrame = [&](int frame) {
+            if (frame == 2) Press(SDLK_s);
+            if (done) {
+                if (frame == done + 1) Press(SDLK_ESCAPE);
+                if (frame == done + 2) Press(SDLK_RETURN);  // yes, leave
+                return;
+            }
+            if (labelShows() && frame > 2) {
+                if (start < 0) start = frame;
+                labelFrames++;
+                if (c.Held && frame == start + 2) Press(c.Held);
+            } else if (start > 0) {
+                done = frame;
+            }
+        };
+        Frame = 0;
+        EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
+        ClearKeyStates();
+        EXPECT_EQ(Maps.PlayerX == 2, c.Completes);
+        if (!c.Held) normalFrames = labelFrames;
+        if (c.Held == SDLK_SPACE) {
+            EXPECT_LT(labelFrames, normalFrames / 3);
+        }
+        if (c.Held == SDLK_LEFT) {
+            EXPECT_EQ(labelFrames, 3);
+        }
+        EXPECT_EQ(PlayerReg->GetMapState("solo.pw", "Ann", 0), MapOpen);
+        EXPECT_FALSE(std::filesystem::exists("Replays"));
+    }
+    EXPECT_GT(normalFrames, 7 * 2);
 }
 
 TEST_F(SelectMapTest, ARegistryThatCannotBeReadLeavesTheMapsLockedAndOpensThree) {
