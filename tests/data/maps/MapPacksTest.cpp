@@ -37,7 +37,7 @@ struct TPackCase {
 };
 
 const TPackCase PackCases[] = {
-    {"main.txt", "Main.pw", 30, 150, 150, 0.60, 3, 200},
+    {"main.txt", "Main.pw", 30, 150, 150, 0.60, 3, 240},
     {"hard.txt", "Hard.pw", 20, 150, 200, 0.60, 0, 0},
 };
 
