@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "InstallFolders.h"
 #include "Logger.h"
 #include "PWConfig.h"
 #include "PWGame.h"
@@ -35,6 +36,12 @@ std::string Environment(const char* name) {
 
 bool IsWorkingFolder(const std::string& folder) {
     return FileExists(WithSeparator(folder) + RegistryFileName) || !LevelPackFiles(folder).empty();
+}
+
+std::string ShippedPacksFolder(const std::string& programFolder) {
+    const std::string installed = InstalledDataFolder(programFolder);
+    if (!installed.empty() || programFolder.empty()) return installed;
+    return LevelPackFiles(programFolder).empty() ? std::string() : WithSeparator(programFolder);
 }
 
 std::string UserDataFolder(std::string& problem) {

@@ -29,6 +29,11 @@ bool IsWorkingFolder(const std::string& folder);
 // user database). Empty, with the reason in problem, when there is no home.
 std::string UserDataFolder(std::string& problem);
 
+// Where the packs shipped with the game lie: the installed game's shared
+// folder; for a game that is not installed (run from where it was built or
+// unpacked), the program's own folder when that holds packs; else empty.
+std::string ShippedPacksFolder(const std::string& programFolder);
+
 // Decides the working folder for a game started in the current folder, with
 // the shipped packs in shippedPacks (InstalledDataFolder() at start-up).
 // Creates the player's data folder when it is chosen. Touches nothing else

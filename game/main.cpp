@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     // The working folder is chosen before the log opens, so that a log that
     // may not go beside the executable goes there; the game moves into it
     // before any of its files is read.
-    const TWorkingFolder workingFolder = ChooseWorkingFolder(InstalledDataFolder());
+    const TWorkingFolder workingFolder = ChooseWorkingFolder(ShippedPacksFolder(ExecutableFolder()));
     LogWorkingFolder = workingFolder.Folder;
     LoggerUnitStart(TLoggerVersion::V113a);
     EnterWorkingFolder(workingFolder);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "Logger.h"
 #include "PWFolders.h"
@@ -100,6 +101,31 @@ TEST_F(FoldersTest, ChoosingTheWorkingFolder) {
         // The shipped packs are offered unless the start folder holds the game's files.
         EXPECT_EQ(choice.ShippedPacks, expected.empty() ? "" : "/shipped/") << c.What;
         EXPECT_FALSE(fs::exists(Dir / "start" / "relative")) << c.What;
+    }
+}
+
+// The packs offered beside the player's own: the installed game's shared
+// folder, else those beside a game that is not installed.
+TEST_F(FoldersTest, ShippedPacksOfAnInstalledGameAndOfABuiltOne) {
+    const struct {
+        const char* What;
+        std::vector<std::string> Files;  // made under Dir; ending in "/" a folder
+        const char* Expected;            // under Dir, "" none
+    } cases[] = {
+        {"installed", {"usr/bin/Pebblewick", "usr/share/pebblewick/Main.pw", "usr/bin/Other.pw"}, "usr/share/pebblewick/"},
+        {"built, packs beside", {"build/bin/Pebblewick", "build/bin/Main.pw"}, "build/bin/"},
+        {"built, no packs", {"build/bin/Pebblewick"}, ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(Dir / "usr");
+        fs::remove_all(Dir / "build");
+        for (const std::string& f : c.Files) {
+            fs::create_directories((Dir / f).parent_path());
+            Touch(Dir / f);
+        }
+        const std::string program = (Dir / c.Files[0]).parent_path().string() + "/";
+        const std::string expected = c.Expected;
+        EXPECT_EQ(ShippedPacksFolder(program), expected.empty() ? "" : Abs(expected)) << c.What;
     }
 }
 

@@ -3,6 +3,7 @@
 // options menu's values and the test key script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "PlayerReg.h"
 #include "QVStream.h"
 #include "SetupCommand.h"
+#include "Toolbox.h"
 #include "Stream.h"
 #include "VEV4HighLevel.h"
 
@@ -144,6 +146,20 @@ TEST(MainTest, PressSpaceCyclesIn128Frames) {
     EXPECT_EQ(CaptionText(GameVersion, GameBuild, GameDate), "Pebblewick V1.06 Build 0002 (2018.12.17)");
 }
 
+// Parses a command line as the game does at start; what is left of the
+// arguments afterwards goes to left, the line as one text to shown.
+TCommandLine ParseArgs(const std::vector<std::string>& args, std::vector<std::string>& left, std::string& shown) {
+    TParameters* saved = Parameters;
+    TParameters params(args);
+    Parameters = &params;
+    const TCommandLine got = ParseGameCommandLine();
+    Parameters = saved;
+    left = params.Items();
+    shown.clear();
+    for (const auto& a : args) shown += a + " ";
+    return got;
+}
+
 TEST(MainTest, CommandLine) {
     TCoder1732 coder;
     const std::string map3 = coder.Encode(TestMapCheck * 1024 + 3);
@@ -165,20 +181,18 @@ TEST(MainTest, CommandLine) {
         {{"game", "-testmap", "XYZ12345", "pack.pw"}, false, -1, "pack.pw"},
     };
     for (const auto& c : cases) {
-        TParameters* saved = Parameters;
-        TParameters params(c.Args);
-        Parameters = &params;
         TLogCapture cap;
-        const TCommandLine got = ParseGameCommandLine();
-        Parameters = saved;
+        std::vector<std::string> left;
         std::string args;
-        for (const auto& a : c.Args) args += a + " ";
+        const TCommandLine got = ParseArgs(c.Args, left, args);
         EXPECT_EQ(got.TestMapIndex, c.MapIndex) << args;
         EXPECT_EQ(got.FullScreen, c.FullScreen) << args;
         if (c.MapIndex >= 0) {
             EXPECT_EQ(got.TestPackFile, c.Pack) << args;
         }
-        EXPECT_EQ(params.IndexOf("FullScreen"), -1) << args;  // taken out of the list
+        EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& a) { return UpperCase(a) == "FULLSCREEN"; }),
+                  0)
+            << args;  // taken out of the list
     }
 }
 
@@ -199,17 +213,13 @@ TEST(MainTest, ScaleSwitch) {
         {{"game", "-scale", "-testmap", "X", "p.pw"}, 0, true, {"game", "-testmap", "X", "p.pw"}},
     };
     for (const auto& c : cases) {
-        TParameters* saved = Parameters;
-        TParameters params(c.Args);
-        Parameters = &params;
         TLogCapture cap;
-        const TCommandLine got = ParseGameCommandLine();
-        Parameters = saved;
+        std::vector<std::string> left;
         std::string args;
-        for (const auto& a : c.Args) args += a + " ";
+        const TCommandLine got = ParseArgs(c.Args, left, args);
         EXPECT_EQ(got.Scale, c.Scale) << args;
         EXPECT_EQ(cap.ContainsPart("Window scale ignored"), c.Logged) << args;
-        EXPECT_EQ(params.Items(), c.Left) << args;
+        EXPECT_EQ(left, c.Left) << args;
     }
 }
 
