@@ -187,3 +187,11 @@ TEngineUnits::~TEngineUnits() {
     HuffmanUnitEnd();
     MyZStreamUnitEnd();
 }
+
+void MountGameDataBesideProgram() {
+    const std::string data = ExecutableFolder() + "Pebblewick.vev4";
+    try {
+        if (FileExists(data)) Volumes->Mount(data, 100, true);
+    } catch (const std::exception&) {
+    }
+}

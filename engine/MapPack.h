@@ -77,3 +77,8 @@ public:
     TEngineUnits(const TEngineUnits&) = delete;
     TEngineUnits& operator=(const TEngineUnits&) = delete;
 };
+
+// Mounts the game's data archive (Pebblewick.vev4) when it lies beside the
+// running program, so that packs are played with the game's own pictures;
+// without it (or when it cannot be read) nothing is mounted.
+void MountGameDataBesideProgram();

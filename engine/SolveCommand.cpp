@@ -10,9 +10,27 @@
 #include "MapRunner.h"
 #include "Solver.h"
 
-namespace {
+TSolverResult SolveInPack(TPack& pack, int index, unsigned seed, const TSolverLimits& limits,
+                          const std::function<void(const TSolverProgress&)>& progress,
+                          const std::atomic<bool>* cancel) {
+    pack.StartMap(index, seed, nullptr);
+    const TMapState start = pack.PlayState();
+    TSolverResult result = SolveMap(start, limits, progress, cancel);
+    if (result.Outcome != TSolverOutcome::Solved) return result;
+    // Played once more the way every script is played, before it is shown.
+    TMapRunner runner(pack);
+    TMapRunResult check = runner.Run(index, result.Solution, 0, seed);
+    if (!check.Completed) {
+        result.Outcome = TSolverOutcome::Exhausted;
+        result.Reason = "the path found did not replay";
+        result.Solution.clear();
+        return result;
+    }
+    result.Ticks = check.Ticks;
+    return result;
+}
 
-std::string Explored(const TSolverProgress& p) {
+std::string ExploredText(const TSolverProgress& p) {
     char text[160];
     std::snprintf(text, sizeof text, "%llu states explored, %llu kept, depth %d, %.1f s, %.0f MB",
                   static_cast<unsigned long long>(p.Explored), static_cast<unsigned long long>(p.Kept), p.Depth,
@@ -20,12 +38,7 @@ std::string Explored(const TSolverProgress& p) {
     return text;
 }
 
-}  // namespace
-
 int SolveCommand(TPack& pack, int index, unsigned seed, double limitSeconds, int maxTicks, bool progressLines) {
-    pack.StartMap(index, seed, nullptr);
-    const TMapState start = pack.PlayState();
-
     TSolverLimits limits;
     limits.Seconds = limitSeconds;
     limits.MaxTicks = maxTicks;
@@ -33,22 +46,14 @@ int SolveCommand(TPack& pack, int index, unsigned seed, double limitSeconds, int
               << (limits.MemoryBytes >> 20) << " MB of states\n";
     const bool terminal = !progressLines && isatty(STDERR_FILENO) != 0;
     auto progress = [terminal, progressLines](const TSolverProgress& p) {
-        if (terminal) std::cerr << "\r" << Explored(p) << "   " << std::flush;
-        if (progressLines) std::cerr << "progress: " << Explored(p) << std::endl;
+        if (terminal) std::cerr << "\r" << ExploredText(p) << "   " << std::flush;
+        if (progressLines) std::cerr << "progress: " << ExploredText(p) << std::endl;
     };
-    TSolverResult result = SolveMap(start, limits, progress);
-    if (terminal) std::cerr << "\r" << Explored(result.Stats) << "   \n";
+    TSolverResult result = SolveInPack(pack, index, seed, limits, progress);
+    if (terminal) std::cerr << "\r" << ExploredText(result.Stats) << "   \n";
 
     if (result.Outcome != TSolverOutcome::Solved) {
-        std::cout << "no solution found (" << OutcomeText(result) << ")\n"
-                  << Explored(result.Stats) << "\n";
-        return 1;
-    }
-    // Played once more the way every script is played, before it is shown.
-    TMapRunner runner(pack);
-    TMapRunResult check = runner.Run(index, result.Solution, 0, seed);
-    if (!check.Completed) {
-        std::cout << "no solution found (the path found did not replay)\n" << Explored(result.Stats) << "\n";
+        std::cout << "no solution found (" << OutcomeText(result) << ")\n" << ExploredText(result.Stats) << "\n";
         return 1;
     }
     std::cout << "solution: ";
@@ -56,7 +61,7 @@ int SolveCommand(TPack& pack, int index, unsigned seed, double limitSeconds, int
         if (i) std::cout << "\n          ";
         std::cout << result.Solution.substr(i, 70);
     }
-    std::cout << "\ncompleted at tick " << check.Ticks << "\n";
-    std::cerr << Explored(result.Stats) << "\n";
+    std::cout << "\ncompleted at tick " << result.Ticks << "\n";
+    std::cerr << ExploredText(result.Stats) << "\n";
     return 0;
 }

@@ -6,6 +6,22 @@
 // Returns the exit code: 0 when solved, 1 when not.
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "Solver.h"
+
 class TPack;
 
 int SolveCommand(TPack& pack, int index, unsigned seed, double limitSeconds, int maxTicks, bool progressLines);
+
+// Solves map index of a loaded pack from its start with the given seed and
+// replays a solution found the way every script is played: Solved only when
+// that replay completes the map (Ticks is then the tick it completed at).
+TSolverResult SolveInPack(TPack& pack, int index, unsigned seed, const TSolverLimits& limits,
+                          const std::function<void(const TSolverProgress&)>& progress = {},
+                          const std::atomic<bool>* cancel = nullptr);
+
+// "N states explored, N kept, depth N, S s, N MB".
+std::string ExploredText(const TSolverProgress& progress);

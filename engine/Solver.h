@@ -3,16 +3,23 @@
 //
 // The search is best-first over map states: every state is expanded with the
 // five choices of a tick (U, D, L, R, no key), states that lead nowhere (the
-// player dead, fewer diamonds on the board than still needed, the exit gone)
-// are dropped, and states that look alike are met once. "Alike" leaves out the
-// tick count and the animation clocks: of two states with the same cells,
-// flags and player, the earlier one is kept, since the player can always wait.
-// States are ranked by the ticks played plus a weighted estimate of the ticks
-// still needed (walking distance through everything but steel and brick to the
-// nearest remaining diamonds in turn, then to the exit). Batches of states are
-// expanded on every core. A solution found is replayed from the map's start
-// before it is reported, so a solution the search believes in but the rules
-// do not complete is never printed.
+// player dead, fewer diamonds within reach than still needed, the exit gone or
+// out of reach) are dropped, and states that look alike are met once. "Alike"
+// leaves out the tick count and the animation clocks (of two states with the
+// same cells, flags and player the earlier one is kept, since the player can
+// always wait) and, unless asked otherwise, sand that no object leans on: the
+// player's trails through open sand would otherwise multiply the states
+// without end. States are ranked by the ticks played plus a weighted estimate
+// of the ticks still needed: the way to the nearest remaining diamond over the
+// cells as they are, then on to the nearest in turn and to the exit over the
+// cells of the start, where objects cost a few ticks, brick and plasma many
+// (none of them ever give way on a map without barrels), tunnels lead one way
+// and steel not at all. Batches of states are expanded on every core; states
+// are kept as what differs from the start. Once a solution is found, searches
+// with less weight on the estimate look for a shorter one for about as long
+// again. A solution is replayed from the map's start before it is reported, so
+// a solution the search believes in but the rules do not complete is never
+// printed.
 #pragma once
 
 #include <atomic>
@@ -25,9 +32,10 @@
 struct TSolverLimits {
     double Seconds = 60;                 // wall-clock time for the search
     int MaxTicks = 3000;                 // no solution longer than this
-    size_t MemoryBytes = size_t(1) << 30; // states kept at once (about)
+    size_t MemoryBytes = size_t(1) << 30; // held by the states kept at once (about)
     unsigned Threads = 0;                // 0: every core
-    double Weight = 2.0;                 // of the estimate against the ticks played
+    double Weight = 10.0;                // of the estimate against the ticks played
+    bool LooseSand = true;               // sand nothing leans on counts as dug when states are compared
 };
 
 struct TSolverProgress {

@@ -28,7 +28,6 @@
 #include "SolveCommand.h"
 #include "Stream.h"
 #include "Toolbox.h"
-#include "VEV4HighLevel.h"
 
 namespace {
 
@@ -116,12 +115,7 @@ int main(int argc, char** argv) {
     if (!FileExists(pack)) return Usage("cannot find the pack " + pack);
 
     TEngineUnits units;
-    // The game's own pictures, when its data archive lies beside us.
-    std::string data = ExecutableFolder() + "Pebblewick.vev4";
-    try {
-        if (FileExists(data)) Volumes->Mount(data, 100, true);
-    } catch (const std::exception&) {
-    }
+    MountGameDataBesideProgram();
 
     TPack maps;
     if (!maps.Load(pack)) return Usage("cannot load the pack " + pack);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BlockFacts.h"
 #include "MapRunner.h"
 #include "MapcheckRun.h"
 #include "MapState.h"
@@ -19,8 +20,9 @@
 namespace {
 
 // A level from rows of map characters (missing cells blank, the floor steel),
-// without pictures: doors open at once.
-std::unique_ptr<TLevel> MakeLevel(const std::vector<std::string>& rows) {
+// without pictures unless given: doors then open at once.
+std::unique_ptr<TLevel> MakeLevel(const std::vector<std::string>& rows,
+                                  std::shared_ptr<const TBlockFacts> facts = nullptr) {
     TXMap map;
     map.SetSize(MAP_COLUMNS, MAP_FILE_ROWS);
     for (int y = 0; y < MAP_FILE_ROWS; y++)
@@ -31,7 +33,7 @@ std::unique_ptr<TLevel> MakeLevel(const std::vector<std::string>& rows) {
         }
     auto level = std::make_unique<TLevel>();
     level->SetCells(map);
-    level->SetFacts(nullptr);
+    level->SetFacts(std::move(facts));
     return level;
 }
 
@@ -92,6 +94,8 @@ TEST(SolverTest, UnsolvableMapsEndWithTheReason) {
         {"no exit", {"%%%%%%", "%*$  %", "%%%%%%"}, TSolverOutcome::Impossible, "no exit"},
         {"walled-in exit", {"%%%%%%%%", "%*$ %!%%", "%%%%%%%%"}, TSolverOutcome::Exhausted, nullptr},
         {"diamond out of reach", {"%%%%%%%%", "%* !%$%%", "%%%%%%%%"}, TSolverOutcome::Exhausted, nullptr},
+        // Nothing can blast brick on a map without barrels.
+        {"diamond behind brick", {"%%%%%%%%", "%*.!#$#%", "%...###%", "%%%%%%%%"}, TSolverOutcome::Exhausted, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -102,7 +106,55 @@ TEST(SolverTest, UnsolvableMapsEndWithTheReason) {
             EXPECT_EQ(OutcomeText(r), c.Reason);
         }
         EXPECT_TRUE(r.Solution.empty());
+        // Told from the first state on, not found out by walking every sand cell.
+        if (c.Outcome == TSolverOutcome::Exhausted) {
+            EXPECT_LE(r.Stats.Explored, 1u);
+        }
     }
+}
+
+TEST(SolverTest, SolvesWhatTheRulesOpenUp) {
+    struct TCase {
+        const char* What;
+        std::vector<std::string> Rows;
+    } cases[] = {
+        // The pushed barrel falls down the shaft and blasts the brick in front
+        // of the diamond.
+        {"a barrel blasts brick", {"%%%%%%%%", "%*& %%%%", "%%% %%%%", "%%% #$!%", "%%%%%%%%"}},
+        // Tunnels lead one way: the only way to the exit is east through the
+        // lower one, back over the top.
+        {"one-way tunnel", {"%%%%%%%%%%", "%!..<<...%", "%%%%%%%%.%", "%*$.>>...%", "%%%%%%%%%%"}},
+        // The diamond drops out of the sand plug once it is dug, and the way
+        // under it must be waited out.
+        {"a falling diamond", {"%%%%%%%", "%%$%%%%", "%%.%%%%", "%*...!%", "%%%%%%%"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto level = MakeLevel(c.Rows);
+        for (bool loose : {true, false}) {
+            TSolverLimits limits;
+            limits.LooseSand = loose;
+            TSolverResult r = Solve(*level, limits);
+            ASSERT_EQ(r.Outcome, TSolverOutcome::Solved) << OutcomeText(r) << (loose ? " (loose sand)" : "");
+            EXPECT_TRUE(Completes(*level, r.Solution)) << r.Solution;
+        }
+    }
+}
+
+TEST(SolverTest, WaitsForTheDoorBesideTheLastDiamond) {
+    // Door pictures of eight frames: the door takes ticks to open once the
+    // diamond is taken, and the player has nowhere to go meanwhile but back
+    // and forth over cells already met.
+    auto facts = std::make_shared<TBlockFacts>();
+    TPictureFacts strip;
+    strip.Width = 8 * CELL_SIZE;
+    for (const char* name : {"!", "!1", "!2"}) facts->Add(name, strip);
+    facts->CountVariants();
+    auto level = MakeLevel({"%%%%%", "%*$!%", "%%%%%"}, facts);
+    TSolverResult r = Solve(*level);
+    ASSERT_EQ(r.Outcome, TSolverOutcome::Solved) << OutcomeText(r);
+    EXPECT_TRUE(Completes(*level, r.Solution)) << r.Solution;
+    EXPECT_GT(r.Ticks, 3);  // not straight through: the door was waited for
 }
 
 TEST(SolverTest, KeepsToItsLimits) {
@@ -145,4 +197,36 @@ TEST(SolverTest, MapcheckSolvePrintsAScriptThatMapcheckCompletes) {
 
     for (const char* bad : {" 1 --solve --limit x", " 1 --solve --max-ticks 0", " 1 RR --solve", " 3 --solve"})
         EXPECT_EQ(Mapcheck(pack + bad).Code, 2) << bad;
+}
+
+TEST(SolverTest, SolvetablePrintsARowPerMapAndTheCount) {
+    std::string pack = OwnFile("table.pw");
+    WritePack(pack, {{"001.mpp", MapText(Detour, "Detour")},
+                     {"001.txt", "par=12\r\n"},
+                     {"002.mpp", MapText({"%%%%%%%%", "%*$ %!%%", "%%%%%%%%"}, "Sealed")},
+                     {"info", InfoText()}});
+
+    TRun all = RunTool("solvetable", {"--limit", "20", pack});
+    ASSERT_EQ(all.Code, 0) << all.Out;
+    std::vector<std::string> rows;
+    for (const auto& line : all.Lines)
+        if (line.rfind("| ", 0) == 0 && line.find("---") == std::string::npos) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 3u) << all.Out;
+    EXPECT_EQ(rows[0], "| # | Map | Result | Seconds | States | Ticks | Stored |");
+    EXPECT_EQ(rows[1].rfind("| 1 | Detour | solved | ", 0), 0u) << rows[1];
+    EXPECT_NE(rows[1].find(" | 12 |"), std::string::npos) << rows[1];
+    EXPECT_EQ(rows[2].rfind("| 2 | Sealed | every reachable state", 0), 0u) << rows[2];
+    EXPECT_NE(rows[2].find(" | - | - |"), std::string::npos) << rows[2];
+    EXPECT_NE(all.Out.find("1 of 2 maps solved."), std::string::npos) << all.Out;
+
+    TRun second = RunTool("solvetable", {"--maps", "2", pack});
+    EXPECT_NE(second.Out.find("0 of 1 maps solved."), std::string::npos) << second.Out;
+
+    const std::vector<std::vector<std::string>> bad = {
+        {}, {"--limit", "x", pack}, {"--limit", pack}, {"--maps", "3-1", pack}, {"--maps", "1,,2", pack},
+        {"--frobnicate", pack}, {OwnFile("missing.pw")}};
+    for (const auto& args : bad) {
+        TRun r = RunTool("solvetable", args);
+        EXPECT_EQ(r.Code, 2) << testing::PrintToString(args);
+    }
 }

@@ -487,9 +487,15 @@ TEST_F(GameRunTest, ANewcomerFindsTheMainPackFirst) {
 
 TEST_F(GameRunTest, AFolderWithoutPacksSaysSo) {
     // Started where there are no packs and no players, the game works in the
-    // player's data folder: a fresh one here, with no packs either.
+    // player's data folder: a fresh one here, with no packs either. The game
+    // is a copy with its data inside and no packs beside it.
     fs::remove("flow.pw");
     fs::remove_all("xdg");
+    fs::remove_all("alone");
+    fs::create_directories("alone");
+    fs::copy_file(std::string(std::getenv("PW_BIN_DIR")) + "/Pebblewick-standalone", "alone/Pebblewick");
+    fs::permissions("alone/Pebblewick", fs::perms::owner_all);
+    Game = Folder + "alone/Pebblewick";
     TRun run = Run(
         "wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\ntype Bob\npress RETURN\nwait 5\npress RETURN\nwait 5\n"
         "shot " + Folder + "nopacks.bmp\npress RETURN\nwait 5\npress ESCAPE\n",
