@@ -32,13 +32,13 @@ struct TPackCase {
     double MinMedianOpenCells;
     double MinMedianSolutionTicks;
     double MaxSharedCells;  // the most any map of the pack may share with another map
+    size_t LastMaps;        // the closing maps, each of which takes at least
+    int MinLastMapTicks;    // this many ticks to solve
 };
 
-// The hard pack's solutions are still short of the 300-tick median it aims
-// at, so its length is not checked yet.
 const TPackCase PackCases[] = {
-    {"main.txt", "Main.pw", 30, 150, 150, 0.60},
-    {"hard.txt", "Hard.pw", 20, 150, 0, 0.60},
+    {"main.txt", "Main.pw", 30, 150, 150, 0.60, 3, 240},
+    {"hard.txt", "Hard.pw", 20, 150, 200, 0.60, 0, 0},
 };
 
 // The case's source names it in test output.
@@ -101,8 +101,8 @@ TEST_P(MapPacksTest, SourceHoldsEnoughCompleteMaps) {
         for (size_t j = i + 1; j < Source.Maps.size(); j++) EXPECT_NE(Source.Maps[i].Name, Source.Maps[j].Name);
 }
 
-// Past the first teaching maps the maps use the board, and solving them takes
-// a while.
+// Past the first teaching maps the maps use the board, solving them takes a
+// while, and the closing maps are long tours.
 TEST_P(MapPacksTest, MapsUseTheBoardAndTakeTime) {
     std::vector<int> open, ticks;
     for (const auto& m : Source.Maps) {
@@ -112,6 +112,9 @@ TEST_P(MapPacksTest, MapsUseTheBoardAndTakeTime) {
     }
     EXPECT_GE(Median(open), GetParam().MinMedianOpenCells);
     EXPECT_GE(Median(ticks), GetParam().MinMedianSolutionTicks);
+    ASSERT_GE(ticks.size(), GetParam().LastMaps);
+    for (size_t i = ticks.size() - GetParam().LastMaps; i < ticks.size(); i++)
+        EXPECT_GE(ticks[i], GetParam().MinLastMapTicks) << "map " << i + 1 << " \"" << Source.Maps[i].Name << "\"";
 }
 
 TEST_P(MapPacksTest, EditorOpensThePackUnchanged) {
