@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MapNotes.h"
 #include "MapState.h"
 
 class TMaps;
@@ -16,7 +17,7 @@ class TMaps;
 constexpr int32_t HINT_FRAMES = 250;
 // The hint's two lines in the status line area, in the small font.
 constexpr int HINT_LINE1_Y = 441;
-constexpr size_t HINT_COLUMNS = 78;
+constexpr size_t HINT_COLUMNS = HintColumns;
 // How much faster a playback runs while Space is held.
 constexpr int PLAYBACK_FAST = 4;
 

@@ -3,6 +3,8 @@
 // lets a test press keys on a given frame, and the few music calls they make.
 #pragma once
 
+#include "MapNotes.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,10 +59,6 @@ void StopSong(const std::string& song);
 // The small font of the collection ("Anti", 8 x 16 pixels a character).
 constexpr int SmallFont = 8;
 constexpr int SmallFontHeight = 16;
-// A text in lines of at most columns characters, broken at blanks where it
-// can; at most maxLines lines, the last one ending in "..." when the text
-// goes on.
-std::vector<std::string> WrapText(const std::string& text, size_t columns, size_t maxLines);
 // Prints lines in the small font centred on x, the first at y, lineStep apart.
 void PrintSmallLines(const std::vector<std::string>& lines, int x, int y, int lineStep);
 

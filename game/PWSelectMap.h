@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "MapNotes.h"
+
 class TMaps;
 class TPWListBox;
 class TImageCollection;
@@ -32,7 +34,7 @@ constexpr char MARK_COMPLETED = 6;
 // the small font a line.
 constexpr int SELECT_HINT_Y1 = 421;
 constexpr int SELECT_HINT_Y2 = 463;
-constexpr size_t SELECT_HINT_COLUMNS = 78;
+constexpr size_t SELECT_HINT_COLUMNS = HintColumns;
 
 // Shown as the author of the last item.
 extern const char* const SelectMapCreditLine;

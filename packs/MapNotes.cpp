@@ -1,6 +1,7 @@
 #include "MapNotes.h"
 
 #include <charconv>
+#include <limits>
 #include <utility>
 
 #include "Toolbox.h"
@@ -103,3 +104,34 @@ std::string MapEntryNumber(int k) {
 }
 
 std::string MapNotesEntryName(int k) { return MapEntryNumber(k) + ".txt"; }
+
+std::vector<std::string> WrapText(const std::string& text, size_t columns, size_t maxLines) {
+    std::vector<std::string> lines;
+    if (columns == 0 || maxLines == 0) return lines;
+    size_t pos = text.find_first_not_of(' ');
+    while (pos != std::string::npos && pos < text.size()) {
+        if (lines.size() + 1 == maxLines && text.size() - pos > columns) {
+            // The last line there is room for: cut, with the dots inside it.
+            std::string line = text.substr(pos, columns > 3 ? columns - 3 : 0);
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            lines.push_back(line + "...");
+            break;
+        }
+        size_t end = pos + columns;
+        if (end >= text.size()) {
+            end = text.size();
+        } else {
+            const size_t blank = text.rfind(' ', end);
+            if (blank != std::string::npos && blank > pos) end = blank;
+        }
+        std::string line = text.substr(pos, end - pos);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+        pos = text.find_first_not_of(' ', end);
+    }
+    return lines;
+}
+
+bool HintFits(const std::string& hint) {
+    return WrapText(hint, HintColumns, std::numeric_limits<size_t>::max()).size() <= HintLines;
+}

@@ -17,6 +17,11 @@
 // A hint is one line the game's fonts can print, of at most this many characters.
 constexpr size_t MaxHintLength = 200;
 
+// The game shows a hint in two lines of this many characters of its small
+// font; a longer hint is cut.
+constexpr size_t HintColumns = 78;
+constexpr size_t HintLines = 2;
+
 struct TMapNotes {
     std::string Hint;
     std::string Solution;  // keys only (U, D, L, R, '.'), blanks removed
@@ -43,6 +48,12 @@ std::string MapNotesEntryName(int k);
 // Whether text can be a hint: at most MaxHintLength characters, each printable
 // ASCII (32..126) or printable Latin-1 (160..255).
 bool IsValidHint(std::string_view text);
+// A text in lines of at most columns characters, broken at blanks where it
+// can; at most maxLines lines, the last one ending in "..." when the text
+// goes on.
+std::vector<std::string> WrapText(const std::string& text, size_t columns, size_t maxLines);
+// Whether the game shows the whole hint in its hint lines.
+bool HintFits(const std::string& hint);
 // The keys of a solution line without its blanks; false when the line holds
 // anything but U, D, L, R, '.' and blanks.
 bool ParseSolutionKeys(std::string_view text, std::string& keys);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "MapNotes.h"
 #include "MapPack.h"
 #include "MapRunner.h"
 #include "MapSource.h"
@@ -87,6 +88,7 @@ TEST_P(MapPacksTest, SourceHoldsEnoughCompleteMaps) {
         EXPECT_FALSE(m.Author.empty());
         EXPECT_FALSE(m.Idea.empty());
         EXPECT_TRUE(IsValidHint(m.Idea));
+        EXPECT_TRUE(HintFits(m.Idea)) << "the game cuts the hint: " << m.Idea;
         EXPECT_FALSE(m.Solution.empty());
         ASSERT_EQ(m.Rows.size(), 12u);
         int players = 0;
@@ -188,7 +190,7 @@ TEST_P(MapPacksTest, StandingStillCompletesNoMap) {
     }
 }
 
-// No map is a copy or a stitch of another map of either pack.
+// No map is a copy or a stitch of another map of either pack, nor has its name.
 TEST(MapPacksDistinctTest, NoMapRepeatsAnother) {
     std::vector<TSourcePack> packs(std::size(PackCases));
     std::vector<TPackedMap> maps;
@@ -202,9 +204,12 @@ TEST(MapPacksDistinctTest, NoMapRepeatsAnother) {
         }
     }
     for (size_t i = 0; i < maps.size(); i++)
-        for (size_t j = i + 1; j < maps.size(); j++)
-            EXPECT_LE(SharedCellShare(*maps[i].Map, *maps[j].Map), std::min(limits[i], limits[j]))
-                << maps[i].Pack << " map " << maps[i].Number << " and " << maps[j].Pack << " map " << maps[j].Number;
+        for (size_t j = i + 1; j < maps.size(); j++) {
+            SCOPED_TRACE(maps[i].Pack + " map " + std::to_string(maps[i].Number) + " and " + maps[j].Pack + " map " +
+                         std::to_string(maps[j].Number));
+            EXPECT_LE(SharedCellShare(*maps[i].Map, *maps[j].Map), std::min(limits[i], limits[j]));
+            EXPECT_NE(maps[i].Map->Name, maps[j].Map->Name);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, MapPacksTest, ::testing::ValuesIn(PackCases),
