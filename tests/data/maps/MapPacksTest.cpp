@@ -39,7 +39,7 @@ struct TPackCase {
 
 const TPackCase PackCases[] = {
     {"main.txt", "Main.pw", 30, 150, 150, 0.60, 3, 240},
-    {"hard.txt", "Hard.pw", 20, 150, 200, 0.60, 0, 0},
+    {"hard.txt", "Hard.pw", 20, 150, 300, 0.60, 0, 0},
 };
 
 // The case's source names it in test output.
