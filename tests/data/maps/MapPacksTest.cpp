@@ -38,7 +38,7 @@ struct TPackCase {
 };
 
 const TPackCase PackCases[] = {
-    {"main.txt", "Main.pw", 30, 150, 150, 0.60, 3, 240},
+    {"main.txt", "Main.pw", 30, 150, 150, 0.60, 2, 540},
     {"hard.txt", "Hard.pw", 20, 150, 300, 0.60, 0, 0},
 };
 
