@@ -16,18 +16,6 @@ namespace {
 constexpr size_t KeysPerLine = 80;
 constexpr size_t MaxSafeName = 80;
 
-bool ParseCount(const std::string& text, uint64_t max, uint64_t& value) {
-    if (text.empty() || text.size() > 20) return false;
-    uint64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + static_cast<uint64_t>(c - '0');
-        if (v > max) return false;
-    }
-    value = v;
-    return true;
-}
-
 }  // namespace
 
 std::string FormatReplay(const TReplay& r) {
@@ -72,11 +60,11 @@ bool ParseReplay(const std::string& text, TReplay& r, std::string& error) {
             if (key == "pack") {
                 r.Pack = value;
             } else if (key == "map") {
-                if (ParseCount(value, 1000000, n)) r.Map = static_cast<int>(n);
+                if (ParseWholeNumber(value, 1000000, n)) r.Map = static_cast<int>(n);
             } else if (key == "player") {
                 r.Player = value;
             } else if (key == "ticks") {
-                if (ParseCount(value, MaxReplayTicks, n)) r.Ticks = static_cast<int>(n);
+                if (ParseWholeNumber(value, MaxReplayTicks, n)) r.Ticks = static_cast<int>(n);
             } else if (key == "date") {
                 r.Date = value;
             } else if (key == "hash") {
@@ -86,7 +74,7 @@ bool ParseReplay(const std::string& text, TReplay& r, std::string& error) {
                 }
                 r.HasHash = true;
             } else if (key == "seed") {
-                if (!ParseCount(TrimSpaces(value), 4294967295ULL, n)) {
+                if (!ParseWholeNumber(TrimSpaces(value), 4294967295ULL, n)) {
                     error = "line " + std::to_string(lineNumber) + ": the seed is no number";
                     return false;
                 }

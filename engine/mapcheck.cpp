@@ -40,11 +40,10 @@ int Usage(const std::string& problem) {
 
 // A whole decimal number within 0..max.
 bool ParseCount(const std::string& text, long long max, long long& value) {
-    if (text.empty() || text.size() > 12) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    value = std::stoll(text);
-    return value <= max;
+    uint64_t v = 0;
+    if (text.size() > 12 || !ParseWholeNumber(text, static_cast<uint64_t>(max), v)) return false;
+    value = static_cast<long long>(v);
+    return true;
 }
 
 }  // namespace

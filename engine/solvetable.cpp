@@ -30,12 +30,12 @@ int Usage(const std::string& problem) {
     return 2;
 }
 
+// A whole decimal number of at most nine digits, from 1.
 bool ParseNumber(const std::string& text, long long& value) {
-    if (text.empty() || text.size() > 9) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    value = std::stoll(text);
-    return value >= 1;
+    uint64_t v = 0;
+    if (text.size() > 9 || !ParseWholeNumber(text, 999999999, v) || v < 1) return false;
+    value = static_cast<long long>(v);
+    return true;
 }
 
 // "3,7-9" as {3, 7, 8, 9}; false for anything else.

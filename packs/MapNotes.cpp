@@ -1,6 +1,5 @@
 #include "MapNotes.h"
 
-#include <charconv>
 #include <limits>
 #include <utility>
 
@@ -27,10 +26,9 @@ std::string KeyOf(std::string_view line, std::string_view& value) {
 
 bool ParsePar(std::string_view text, int& par) {
     text = TrimBlanks(text);
-    if (text.empty() || text.size() > 9) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    std::from_chars(text.data(), text.data() + text.size(), par);
+    uint64_t v = 0;
+    if (text.size() > 9 || !ParseWholeNumber(text, 999999999, v)) return false;
+    par = static_cast<int>(v);
     return true;
 }
 

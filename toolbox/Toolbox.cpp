@@ -280,6 +280,18 @@ std::string TFIFOStringList::Get() {
     return s;
 }
 
+bool ParseWholeNumber(std::string_view text, uint64_t max, uint64_t& value) {
+    if (text.empty() || text.size() > 20) return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+        if (v > max) return false;
+    }
+    value = v;
+    return true;
+}
+
 std::string DateTimeNow() {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};

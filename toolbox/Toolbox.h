@@ -6,6 +6,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TStream;
@@ -25,6 +26,9 @@ uint32_t HexToInt(const std::string& text);
 // Signed decimal text (leading blanks and one sign allowed) to a 32-bit number;
 // raises EConvertError("'text' is not a valid integer value") otherwise.
 int StrToInt(const std::string& text);
+// Plain decimal digits (no blanks, no sign, at most 20 of them) of a number
+// within 0..max; false, with value unchanged, for anything else.
+bool ParseWholeNumber(std::string_view text, uint64_t max, uint64_t& value);
 std::string IntToHex(uint32_t value);
 std::string IntToHexPadded(uint32_t value, int width);
 std::string IntToStrPad(long long value, int width, char fill);

@@ -2,23 +2,17 @@
 // safe path; and mapcheck replaying them (hash checked) and a pack's stored
 // solutions.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "MapcheckRun.h"
 #include "PackFixture.h"
 #include "Replay.h"
 #include "Stream.h"
 
-extern char** environ;
 
 namespace {
 
@@ -115,36 +109,6 @@ TEST(Replay, WritingReplacesTheFileWhole) {
     EXPECT_FALSE(FileExists(file + ".tmp"));
     EXPECT_FALSE(ReadReplayFile(OwnFile("missing.pwr"), back, error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
-}
-
-// mapcheck, started with an argument list; its standard output and exit code.
-struct TRun {
-    int Code = -1;
-    std::vector<std::string> Lines;
-};
-
-TRun Mapcheck(const std::vector<std::string>& args) {
-    std::string program = std::string(std::getenv("PW_BIN_DIR")) + "/mapcheck";
-    std::string out = OwnFile("mapcheck.out");
-    std::vector<char*> argv{program.data()};
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    TRun run;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(out);
-    for (std::string line; std::getline(in, line);) run.Lines.push_back(line);
-    return run;
 }
 
 class MapcheckReplayTest : public ::testing::Test {

@@ -1,5 +1,5 @@
-// Runs the built mapcheck with an argument text, or another built tool with
-// an argument list, and collects what it prints.
+// Runs a built tool (mapcheck, solvetable) with an argument list, without a
+// shell, and collects what it prints.
 #pragma once
 
 #include <fcntl.h>
@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -59,16 +59,16 @@ inline TRun RunTool(const std::string& program, const std::vector<std::string>& 
     return run;
 }
 
+// mapcheck with an argument list.
+inline TRun Mapcheck(const std::vector<std::string>& args) { return RunTool("mapcheck", args); }
+
+// mapcheck with its arguments as one text, split at blanks.
 inline TRun Mapcheck(const std::string& args) {
-    std::string cmd = std::string(std::getenv("PW_BIN_DIR")) + "/mapcheck " + args + " 2>/dev/null";
-    TRun run;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) run.Out.append(buf, n);
-    int status = pclose(p);
-    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    SplitLines(run);
-    return run;
+    std::vector<std::string> words;
+    for (size_t at = args.find_first_not_of(' '); at != std::string::npos; at = args.find_first_not_of(' ', at)) {
+        const size_t end = std::min(args.find(' ', at), args.size());
+        words.push_back(args.substr(at, end - at));
+        at = end;
+    }
+    return Mapcheck(words);
 }

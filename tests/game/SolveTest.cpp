@@ -187,7 +187,7 @@ TEST(SolverTest, MapcheckSolvePrintsAScriptThatMapcheckCompletes) {
     size_t status = solved.Out.find("completed at tick ");
     ASSERT_NE(status, std::string::npos) << solved.Out;
     std::string script = solved.Out.substr(10, status - 10);
-    TRun replay = Mapcheck(pack + " 1 \"" + script + "\"");
+    TRun replay = Mapcheck({pack, "1", script});
     EXPECT_EQ(replay.Code, 0);
     EXPECT_EQ(replay.Out, solved.Out.substr(status));
 
