@@ -77,6 +77,15 @@ std::string ReadText(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// mapcheck plays the run kept in file on a map of flow.pw to the end: exit
+// code 0 and the completion at the given tick.
+void ExpectMapcheckCompletes(int mapNumber, const std::string& file, int ticks) {
+    const std::string check = std::string(std::getenv("PW_BIN_DIR")) + "/mapcheck flow.pw " +
+                              std::to_string(mapNumber) + " @" + file + " > check.txt";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+    EXPECT_EQ(ReadText("check.txt"), "completed at tick " + std::to_string(ticks) + "\n");
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -608,9 +617,7 @@ TEST_F(GameRunTest, ACompletedMapKeepsThePlayersBestRunAsAReplay) {
     ASSERT_TRUE(replay.HasHash && replay.HasSeed);
     // mapcheck plays the file (its seed, its keys) to the same tick and the
     // same final state (a different one would be a hash mismatch).
-    const std::string check = std::string(std::getenv("PW_BIN_DIR")) + "/mapcheck flow.pw 1 @" + file + " > check.txt";
-    EXPECT_EQ(std::system(check.c_str()), 0);
-    EXPECT_EQ(ReadText("check.txt"), "completed at tick " + std::to_string(replay.Ticks) + "\n");
+    ExpectMapcheckCompletes(1, file, replay.Ticks);
     const std::string best = ReadText(file);
     TRun slower = Run(std::string("wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\npress RETURN\nwait 10\n") +
                       "press RETURN\nwait 10\nwait 60\n" + Solve("RIGHT") + LeaveGame);
@@ -638,10 +645,7 @@ TEST_F(GameRunTest, ARewoundDeathLeavesAReplayThatCompletes) {
     std::string error;
     ASSERT_TRUE(ReadReplayFile("Replays/flow/001-Alice.pwr", replay, error)) << error;
     EXPECT_EQ(replay.Keys[0], 'R');
-    const std::string check =
-        std::string(std::getenv("PW_BIN_DIR")) + "/mapcheck flow.pw 1 @Replays/flow/001-Alice.pwr > check.txt";
-    EXPECT_EQ(std::system(check.c_str()), 0);
-    EXPECT_EQ(ReadText("check.txt"), "completed at tick " + std::to_string(replay.Ticks) + "\n");
+    ExpectMapcheckCompletes(1, "Replays/flow/001-Alice.pwr", replay.Ticks);
 }
 
 // A test map with -record FILE (before or after the test-map arguments)
@@ -663,9 +667,7 @@ TEST_F(GameRunTest, TestMapRecordsTheCompletedRun) {
         ASSERT_TRUE(ReadReplayFile("run4.pwr", replay, error)) << error;
         EXPECT_EQ(replay.Pack, "flow.pw");
         EXPECT_EQ(replay.Map, 4);
-        const std::string check = std::string(std::getenv("PW_BIN_DIR")) + "/mapcheck flow.pw 4 @run4.pwr > check.txt";
-        EXPECT_EQ(std::system(check.c_str()), 0);
-        EXPECT_EQ(ReadText("check.txt"), "completed at tick " + std::to_string(replay.Ticks) + "\n");
+        ExpectMapcheckCompletes(4, "run4.pwr", replay.Ticks);
         EXPECT_FALSE(fs::exists("Replays"));  // no player, no best run
     }
     fs::remove("run4.pwr");
