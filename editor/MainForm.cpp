@@ -1,11 +1,15 @@
 #include "MainForm.h"
 
 #include "CheckDialogs.h"
+#include "EditorIcons.h"
+#include "MapTemplates.h"
+#include "MapWarnings.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -48,23 +52,16 @@ const char* const MsgCantRemoveLast = "Can't remove last map!";
 const char* const MsgTooManyMaps = "A map pack holds at most 999 maps!";
 const char* const MsgUnsaved = "The map pack has unsaved changes.\r\nDo you want to save them first?";
 const char* const MsgLockQuestion =
-    "By locking the level pack, you will be unable to load it into the editor.\r\n"
-    "You should do it only before making the level pack public\r\n"
+    "By locking the map pack, you will be unable to load it into the editor.\r\n"
+    "You should do it only before making the map pack public\r\n"
     "Creating a backup copy is highly recommended!\r\nContinue?";
-const char* const MsgLocked = "Level pack saved and locked successfully!";
+const char* const MsgLocked = "Map pack saved and locked successfully!";
 const int MaxRecent = 8;
-const double ZoomSteps[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
+const double ZoomSteps[] = {TMainForm::MinZoom, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, TMainForm::MaxZoom};
 
 // Pack texts are Latin-1; messages are UTF-8.
 std::string Utf8(const std::string& latin1) { return FromLatin1(latin1).toStdString(); }
 QString FileNameOnly(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
-
-// A map list item as the list box shows it: "3. name · author".
-QString ShownItem(int index, const std::string& item) {
-    std::string name, author;
-    SplitMapItem(item, name, author);
-    return QString("%1. %2 \u00B7 %3").arg(index + 1).arg(FromLatin1(name), FromLatin1(author));
-}
 
 std::string MapLabelText(const TPackDocument& doc, int map) {
     std::string name, author;
@@ -155,6 +152,7 @@ void TMapView::paintEvent(QPaintEvent*) {
     }
     // While a rectangle is dragged, the cells it would set carry white marks.
     for (const TCell& c : Form->ToolMarks()) p.fillRect(c.X * 32 + 8, c.Y * 32 + 8, 15, 15, Qt::white);
+    Form->Selection().Paint(p, [this](int b) -> const QPixmap& { return Form->BlockPicture(std::min(b, BlockCount - 1)); });
 }
 
 void TMapView::mousePressEvent(QMouseEvent* e) { Form->ViewPress(CellAt(e->position()), e->button(), e->modifiers()); }
@@ -172,8 +170,7 @@ void TMapView::wheelEvent(QWheelEvent* e) {
         e->ignore();
         return;
     }
-    if (e->angleDelta().y() > 0) Form->ZoomIn();
-    if (e->angleDelta().y() < 0) Form->ZoomOut();
+    if (e->angleDelta().y() != 0) Form->ZoomAt(e->angleDelta().y() > 0 ? 1 : -1, e->position());
     e->accept();
 }
 
@@ -191,6 +188,7 @@ TMainForm::TMainForm(QWidget* parent)
     Scroller->setAlignment(Qt::AlignCenter);
     Scroller->setBackgroundRole(QPalette::Dark);
     View = new TMapView(this, Scroller);
+    View->setFocusPolicy(Qt::ClickFocus);
     Scroller->setWidget(View);
     Scroller->installEventFilter(this);
 
@@ -207,7 +205,12 @@ TMainForm::TMainForm(QWidget* parent)
     connect(&Doc, &TPackDocument::CellsChanged, this, [this] {
         View->update();
         RefreshMapStatus();
+        RefreshCellStatus();
+        RefreshThumbnail(Doc.Selected());
     });
+    // The selection belongs to the map shown; the floating stamp stays.
+    connect(&Doc, &TPackDocument::SelectionChanged, this, [this] { Sel.SetArea(std::nullopt); });
+    connect(&Sel, &TSelection::Changed, View, qOverload<>(&QWidget::update));
     // A map removed or moved may put another map under the same position.
     for (auto signal : {&TPackDocument::MapListChanged, &TPackDocument::SelectionChanged})
         connect(&Doc, signal, this, [this] {
@@ -218,6 +221,8 @@ TMainForm::TMainForm(QWidget* parent)
     connect(&Doc, &TPackDocument::ModifiedChanged, this, &TMainForm::UpdateCaption);
 
     resize(1000, 560);
+    Doc.Reset(NewTemplatePack());
+    LoadSettings();
     RefreshList();
     UpdateCaption();
     ShowStatus("Ready");
@@ -233,6 +238,7 @@ void TMainForm::SetEditorFolder(const std::string& folder) {
 void TMainForm::SetSettingsFile(const QString& fileName) {
     Settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
     RebuildRecentMenu();
+    LoadSettings();
 }
 
 QString TMainForm::TestFolder() const { return TestDir ? TestDir->path() : QString(); }
@@ -243,8 +249,12 @@ void TMainForm::LoadPictures() {
                                          Qt::cyan,   Qt::yellow,    Qt::green,            QColor(170, 120, 60),
                                          Qt::magenta, Qt::lightGray, Qt::blue,            Qt::darkCyan,
                                          QColor(180, 60, 40)};
-    for (int i = 0; i < BlockCount; ++i)
+    for (int i = 0; i < BlockCount; ++i) {
         Pictures[static_cast<size_t>(i)] = ArtPicture("block" + QString::number(i), fallback[i]);
+        // The mean colour of the picture, for the map list's small pictures.
+        BlockColours[static_cast<size_t>(i)] =
+            Pictures[static_cast<size_t>(i)].toImage().scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
+    }
 }
 
 void TMainForm::BuildToolBar() {
@@ -272,14 +282,16 @@ void TMainForm::BuildToolBar() {
         const char* Hint;
         const char* Key;
     };
-    const TMode modes[4] = {
+    const TMode modes[5] = {
         {"icon_pencil", "Pencil mode. Draws one block a time. You can drag mouse to draw lines.", "P"},
         {"icon_fill", "Fill mode. Click anywhere to fill with selected block.", "F"},
         {"icon_rect", "Rectangle. Click and drag the mouse to draw a rectangle of the current block.", "R"},
-        {"icon_filledrect", "Filled rectangle. Click and drag the mouse to draw a filled rectangle.", "Shift+R"}};
+        {"icon_filledrect", "Filled rectangle. Click and drag the mouse to draw a filled rectangle.", "Shift+R"},
+        {nullptr, "Select. Drag a rectangle of cells to cut, copy, delete, flip (X, Y) or turn (Z).", "S"}};
     auto* group = new QActionGroup(this);
-    for (int m = 0; m < 4; ++m) {
-        QAction* a = ToolBar->addAction(QIcon(ArtPicture(modes[m].Icon, Qt::darkGray)), modes[m].Hint);
+    for (int m = 0; m < 5; ++m) {
+        const QIcon icon = modes[m].Icon ? QIcon(ArtPicture(modes[m].Icon, Qt::darkGray)) : EditorIcon(TEditorIcon::Select);
+        QAction* a = ToolBar->addAction(icon, modes[m].Hint);
         a->setShortcut(QKeySequence(modes[m].Key));
         a->setToolTip(QString("%1 (%2)").arg(modes[m].Hint, modes[m].Key));
         a->setCheckable(true);
@@ -290,10 +302,11 @@ void TMainForm::BuildToolBar() {
     }
     ToolBar->addSeparator();
 
-    UndoAct = ToolBar->addAction(QIcon(ArtPicture("icon_undo", Qt::darkGray)), "&Undo", this, &TMainForm::UndoClick);
+    UndoAct = ToolBar->addAction(EditorIcon(TEditorIcon::Undo), "&Undo", this, &TMainForm::UndoClick);
     UndoAct->setShortcut(QKeySequence::Undo);
     UndoAct->setEnabled(false);
-    RedoAct = new QAction("&Redo", this);
+    RedoAct = new QAction(EditorIcon(TEditorIcon::Redo), "&Redo", this);
+    ToolBar->addAction(RedoAct);
     RedoAct->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
     RedoAct->setEnabled(false);
     connect(RedoAct, &QAction::triggered, this, &TMainForm::RedoClick);
@@ -304,14 +317,17 @@ void TMainForm::BuildToolBar() {
         UndoAct->setToolTip(stack->canUndo() ? "Undo " + stack->undoText() + " (Ctrl+Z)" : "Nothing to undo");
         RedoAct->setEnabled(stack->canRedo());
         RedoAct->setText(stack->canRedo() ? "&Redo " + stack->redoText() : "&Redo");
+        RedoAct->setToolTip(stack->canRedo() ? "Redo " + stack->redoText() + " (Ctrl+Y)" : "Nothing to redo");
     };
     connect(stack, &QUndoStack::indexChanged, this, updateUndo);
     connect(stack, &QUndoStack::cleanChanged, this, updateUndo);
     ToolBar->addSeparator();
-    ToolBar->addAction(QIcon(ArtPicture("icon_save", Qt::darkGray)), "Save map pack in unlocked format. (Ctrl+S)",
-                       this, &TMainForm::SaveClick);
-    ToolBar->addAction(QIcon(ArtPicture("icon_open", Qt::darkGray)), "Open an unlocked map pack. (Ctrl+O)", this,
+    ToolBar->addAction(EditorIcon(TEditorIcon::Save), "Save map pack in unlocked format. (Ctrl+S)", this,
+                       &TMainForm::SaveClick);
+    ToolBar->addAction(EditorIcon(TEditorIcon::Open), "Open an unlocked map pack. (Ctrl+O)", this,
                        &TMainForm::OpenClick);
+    ToolBar->addAction(EditorIcon(TEditorIcon::Check), "Check map: can it be solved? (Ctrl+K)", this,
+                       &TMainForm::CheckMapClick);
     ToolBar->addAction(QIcon(ArtPicture("icon_test", Qt::darkGray)), "Test map in the game (F5)", this,
                        &TMainForm::TestClick);
     ToolBar->addSeparator();
@@ -327,9 +343,11 @@ void TMainForm::BuildSidePanel() {
     PackLabel->setWordWrap(true);
     layout->addWidget(PackLabel);
     layout->addWidget(new QLabel("Map list:", panel));
-    ListBox = new QListWidget(panel);
+    ListBox = new TMapListBox(panel);
     ListBox->setMinimumWidth(230);
     layout->addWidget(ListBox, 1);
+    ListBox->OnMove = [this](int from, int to) { Doc.MoveMapTo(from, to); };
+    connect(ListBox, &QListWidget::itemDoubleClicked, this, [this] { MapPropertiesClick(); });
     connect(ListBox, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!Syncing) ListBoxClick(row);
     });
@@ -346,7 +364,8 @@ void TMainForm::BuildSidePanel() {
         grid->addWidget(b, row, column);
         connect(b, &QPushButton::clicked, this, handler);
     };
-    place(button("Add", "Add", "Add new map (Ctrl+Shift+N)"), 0, 0, &TMainForm::AddButtonClick);
+    place(button("Add", "Add", "Add a new map: steel border, hero, exit and a diamond (Ctrl+Shift+N)"), 0, 0,
+          &TMainForm::AddButtonClick);
     place(button("Remove", "Remove", "Remove selected map (Ctrl+Del; Ctrl+Z brings it back)"), 0, 1,
           &TMainForm::RemoveButtonClick);
     place(button("Up", "Move up", "Move map up in the list (Ctrl+Up)"), 1, 0, &TMainForm::UpButtonClick);
@@ -392,6 +411,7 @@ void TMainForm::BuildMenu() {
     file->addAction("&New", QKeySequence::New, this, &TMainForm::NewClick);
     file->addAction("&Open...", QKeySequence::Open, this, &TMainForm::OpenClick);
     RecentMenu = file->addMenu("Open &Recent");
+    connect(RecentMenu, &QMenu::aboutToShow, this, &TMainForm::RebuildRecentMenu);
     file->addAction("&Save", QKeySequence::Save, this, &TMainForm::SaveClick);
     file->addAction("Save &As...", QKeySequence("Ctrl+Shift+S"), this, &TMainForm::SaveAsClick);
     file->addSeparator();
@@ -408,7 +428,11 @@ void TMainForm::BuildMenu() {
     edit->addAction(RedoAct);
     addAction(RedoAct);
     edit->addSeparator();
+    BuildSelectionActions(edit);
+    edit->addSeparator();
     edit->addAction("&Add map", QKeySequence("Ctrl+Shift+N"), this, &TMainForm::AddButtonClick);
+    edit->addAction("Add &blank map", QKeySequence("Ctrl+Alt+N"), this, &TMainForm::AddBlankMapClick);
+    edit->addAction("D&uplicate map", QKeySequence("Ctrl+D"), this, &TMainForm::DuplicateMapClick);
     edit->addAction("&Remove map", QKeySequence("Ctrl+Del"), this, &TMainForm::RemoveButtonClick);
     edit->addAction("Move map &up", QKeySequence("Ctrl+Up"), this, &TMainForm::UpButtonClick);
     edit->addAction("Move map &down", QKeySequence("Ctrl+Down"), this, &TMainForm::DownButtonClick);
@@ -419,7 +443,7 @@ void TMainForm::BuildMenu() {
     scroll->addAction("Right", this, [this] { ScrollClick(TScrollDirection::Right); });
     edit->addSeparator();
     edit->addAction("&Map properties...", QKeySequence("Ctrl+M"), this, &TMainForm::MapPropertiesClick);
-    edit->addAction("&Pack properties...", this, &TMainForm::PackPropertiesClick);
+    edit->addAction("Map &pack properties...", this, &TMainForm::PackPropertiesClick);
     edit->addSeparator();
     edit->addAction("&Check map...", QKeySequence("Ctrl+K"), this, &TMainForm::CheckMapClick);
     edit->addAction("Check p&ack...", this, &TMainForm::CheckPackClick);
@@ -428,17 +452,27 @@ void TMainForm::BuildMenu() {
     QAction* in = view->addAction("Zoom &in", this, &TMainForm::ZoomIn);
     in->setShortcuts({QKeySequence::ZoomIn, QKeySequence("Ctrl+=")});
     view->addAction("Zoom &out", QKeySequence::ZoomOut, this, &TMainForm::ZoomOut);
-    view->addAction("&Fit to window", QKeySequence("Ctrl+0"), this, &TMainForm::ZoomToFit);
+    view->addAction("&Fit to window", QKeySequence("Ctrl+0"), this, [this] {
+        ZoomToFit();
+        SaveViewSettings();
+    });
+    view->addSeparator();
+    view->addAction("&Previous map", QKeySequence(Qt::Key_PageUp), this, &TMainForm::PreviousMapClick);
+    view->addAction("&Next map", QKeySequence(Qt::Key_PageDown), this, &TMainForm::NextMapClick);
     view->addSeparator();
     GridAct = view->addAction("Show &grid", QKeySequence("G"), this, [this](bool on) {
         View->ShowGrid = on;
         View->update();
+        SaveViewSettings();
     });
     GridAct->setCheckable(true);
 
     QMenu* help = menuBar()->addMenu("&Help");
     help->addAction("&Keys", QKeySequence::HelpContents, this, [this] {
-        QString keys = "Tools: P pencil, F fill, R rectangle, Shift+R filled rectangle.\n"
+        QString keys = "Tools: P pencil, F fill, R rectangle, Shift+R filled rectangle, S select.\n"
+                       "Selection: Ctrl+X, Ctrl+C, Ctrl+V (click places the cells, Escape drops them), Delete,\n"
+                       "X flips left-right, Y flips upside down, Z turns half round; Ctrl+A selects the map.\n"
+                       "Page Up / Page Down: previous / next map. Double-click a map in the list: its properties.\n"
                        "Blocks: ";
         for (int pos = 0; pos < BlockCount; ++pos)
             keys += QString("%1 %2%3").arg(BlockKeys[pos], BlockHint(ToolBarBlockOrder[pos]),
@@ -477,7 +511,7 @@ void TMainForm::UpdateCaption() {
     setWindowTitle(FileNameOnly(Doc.FileName()) + "[*] \u2014 " + AppTitle);
     setWindowModified(Doc.IsModified());
     const TMapPack& pack = Doc.Pack();
-    PackLabel->setText("<b>" + FromLatin1(pack.PackName.empty() ? "Untitled pack" : pack.PackName).toHtmlEscaped() +
+    PackLabel->setText("<b>" + FromLatin1(pack.PackName.empty() ? "Untitled map pack" : pack.PackName).toHtmlEscaped() +
                        "</b>" + (pack.PackAuthor.empty() ? "" : " by " + FromLatin1(pack.PackAuthor).toHtmlEscaped()));
 }
 
@@ -486,12 +520,13 @@ void TMainForm::RefreshList() {
     const auto& items = Doc.Pack().MapList;
     while (ListBox->count() > static_cast<int>(items.size())) delete ListBox->takeItem(ListBox->count() - 1);
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-        const QString shown = ShownItem(i, items[static_cast<size_t>(i)]);
+        const QString shown = MapRowText(i, items[static_cast<size_t>(i)], Doc.Pack().Notes[static_cast<size_t>(i)]);
         if (i < ListBox->count()) {
             if (ListBox->item(i)->text() != shown) ListBox->item(i)->setText(shown);
         } else {
             ListBox->addItem(shown);
         }
+        RefreshThumbnail(i);
     }
     ListBox->setCurrentRow(Doc.Selected());
     Syncing = false;
@@ -502,7 +537,7 @@ void TMainForm::RefreshMapStatus() {
     const TMapSummary s = SummarizeMap(Doc.Current());
     QString text = QString("Map %1 of %2 \u00B7 %3 diamond%4").arg(Doc.Selected() + 1).arg(Doc.MapCount())
                        .arg(s.Diamonds).arg(s.Diamonds == 1 ? "" : "s");
-    const std::string problems = MapProblems(s);
+    const std::string problems = MapIssues(Doc.Current(), Doc.Pack().Notes[static_cast<size_t>(Doc.Selected())]);
     if (!problems.empty()) text += " \u00B7 " + QString::fromStdString(problems);
     MapLabel->setText(text);
 }
@@ -538,11 +573,9 @@ void TMainForm::ViewRelease(Qt::MouseButton button) {
 }
 
 void TMainForm::ViewHover(TCell cell) {
-    if (!cell.Inside()) {
-        CellLabel->clear();
-        return;
-    }
-    CellLabel->setText(QString("%1, %2: %3").arg(cell.X).arg(cell.Y).arg(BlockHint(Doc.Current().Get(cell.X, cell.Y))));
+    HoverCell = cell;
+    Sel.Hover(cell);
+    RefreshCellStatus();
 }
 
 // ------------------------------------------------------------------------- zoom
@@ -552,16 +585,44 @@ void TMainForm::ApplyZoom(double scale) {
     ZoomLabel->setText(QString("%1%").arg(std::lround(scale * 100)));
 }
 
-void TMainForm::ZoomIn() {
-    Fit = false;
-    for (const double step : ZoomSteps)
-        if (step > View->Scale() + 1e-6) return ApplyZoom(step);
+namespace {
+// Where a zoom by key stays put: the cell under the mouse when it is over the
+// map, else the middle of what is seen.
+QPointF KeyZoomPoint(const QWidget* view) {
+    const QPoint mouse = view->mapFromGlobal(QCursor::pos());
+    const QRect seen = view->visibleRegion().boundingRect();
+    return seen.contains(mouse) ? QPointF(mouse) : QPointF(seen.center());
 }
+}  // namespace
 
-void TMainForm::ZoomOut() {
+void TMainForm::ZoomIn() { ZoomAt(1, KeyZoomPoint(View)); }
+
+void TMainForm::ZoomOut() { ZoomAt(-1, KeyZoomPoint(View)); }
+
+void TMainForm::ZoomAt(int steps, QPointF at) {
+    double scale = View->Scale();
+    if (steps > 0) {
+        for (const double step : ZoomSteps)
+            if (step > scale + 1e-6) {
+                scale = step;
+                break;
+            }
+    } else {
+        for (auto it = std::rbegin(ZoomSteps); it != std::rend(ZoomSteps); ++it)
+            if (*it < scale - 1e-6) {
+                scale = *it;
+                break;
+            }
+    }
     Fit = false;
-    for (auto it = std::rbegin(ZoomSteps); it != std::rend(ZoomSteps); ++it)
-        if (*it < View->Scale() - 1e-6) return ApplyZoom(*it);
+    if (scale == View->Scale()) return;
+    // The map point under at, and where at is in the scroll area's viewport.
+    const QPointF mapPoint = at / View->Scale();
+    const QPointF inViewport = View->mapTo(Scroller->viewport(), at);
+    ApplyZoom(scale);
+    Scroller->horizontalScrollBar()->setValue(static_cast<int>(std::lround(mapPoint.x() * scale - inViewport.x())));
+    Scroller->verticalScrollBar()->setValue(static_cast<int>(std::lround(mapPoint.y() * scale - inViewport.y())));
+    SaveViewSettings();
 }
 
 void TMainForm::ZoomToFit() {
@@ -569,7 +630,10 @@ void TMainForm::ZoomToFit() {
     // The room inside the frame, scroll bars or not, so fitting twice gives the same.
     const QSize room = Scroller->contentsRect().size() - QSize(4, 4);
     const double scale = std::min(room.width() / (MapColumns * 32.0), room.height() / (MapRows * 32.0));
-    ApplyZoom(std::clamp(scale, ZoomSteps[0], ZoomSteps[std::size(ZoomSteps) - 1]));
+    // A whole or half factor: every cell gets a whole number of pixels (a
+    // multiple of 16) and the pictures stay even.
+    const double halves = std::floor(scale * 2 + 1e-9) / 2;
+    ApplyZoom(std::clamp(halves, ZoomSteps[0], ZoomSteps[std::size(ZoomSteps) - 1]));
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -586,8 +650,12 @@ void TMainForm::ToolButtonMouseDown(int block) {
 }
 
 void TMainForm::SetDrawMode(int mode) {
-    Mode = std::clamp(mode, 0, 3);
-    Tool = MakeDrawTool(Mode);
+    Mode = std::clamp(mode, 0, SelectMode);
+    Sel.SetStamp(std::nullopt);
+    if (Mode == SelectMode)
+        Tool = std::make_unique<TSelectTool>(Sel);
+    else
+        Tool = MakeDrawTool(Mode);
     DragButton = Qt::NoButton;
     ModeActions[static_cast<size_t>(Mode)]->setChecked(true);
     View->update();
@@ -614,6 +682,17 @@ void TMainForm::AddButtonClick() {
     ShowStatus(QString::fromStdString("Added " + MapLabelText(Doc, Doc.Selected())));
 }
 
+void TMainForm::AddBlankMapClick() {
+    if (!Doc.AddMap(true)) return Dialogs->Error(this, MsgTooManyMaps);
+    ShowStatus(QString::fromStdString("Added " + MapLabelText(Doc, Doc.Selected()) + " (blank)"));
+}
+
+void TMainForm::DuplicateMapClick() {
+    if (!Doc.DuplicateSelected()) return Dialogs->Error(this, MsgTooManyMaps);
+    ShowStatus(QString::fromStdString("Added " + MapLabelText(Doc, Doc.Selected()) + ", a copy of map " +
+                                      std::to_string(Doc.Selected())));
+}
+
 void TMainForm::RemoveButtonClick() {
     const std::string removed = MapLabelText(Doc, Doc.Selected());
     if (Doc.RemoveMap() == TPackDocument::TRemoveResult::LastMap) return Dialogs->Error(this, MsgCantRemoveLast);
@@ -636,7 +715,7 @@ void TMainForm::MapPropertiesClick() {
 
 void TMainForm::PackPropertiesClick() {
     std::string name = Doc.Pack().PackName, author = Doc.Pack().PackAuthor;
-    if (Dialogs->EditProperties(this, "MapPack properties", name, author, nullptr)) Doc.SetPackProperties(name, author);
+    if (Dialogs->EditProperties(this, "Map pack properties", name, author, nullptr)) Doc.SetPackProperties(name, author);
 }
 
 // ----------------------------------------------------------------- file events
@@ -644,13 +723,16 @@ void TMainForm::PackPropertiesClick() {
 bool TMainForm::ConfirmMapCheck(const std::vector<int>& maps, const char* action) {
     std::string problems;
     for (const int m : maps) {
-        const TMapSummary s = SummarizeMap(Doc.Pack().Maps[static_cast<size_t>(m)]);
-        const std::string p = MapProblems(s);
-        if (!p.empty())
-            problems += MapLabelText(Doc, m) + ": " + p + " (" + std::to_string(s.Diamonds) + " diamonds)\r\n";
+        const TMapCells& cells = Doc.Pack().Maps[static_cast<size_t>(m)];
+        const std::string p = MapIssues(cells, Doc.Pack().Notes[static_cast<size_t>(m)]);
+        if (!p.empty()) {
+            const int diamonds = SummarizeMap(cells).Diamonds;
+            problems += MapLabelText(Doc, m) + ": " + p + " (" + std::to_string(diamonds) +
+                        (diamonds == 1 ? " diamond)\r\n" : " diamonds)\r\n");
+        }
     }
     if (problems.empty() || problems == AcceptedProblems) return true;
-    const std::string text = "These maps cannot be played yet:\r\n" + problems + "\r\n" + action + " anyway?";
+    const std::string text = "These maps are not ready to play:\r\n" + problems + "\r\n" + action + " anyway?";
     if (!Dialogs->AskOkCancel(this, text)) return false;
     AcceptedProblems = problems;
     return true;
@@ -680,6 +762,7 @@ bool TMainForm::WritePack(const std::string& fileName, bool lockAfter) {
 }
 
 std::optional<std::string> TMainForm::AskSaveName() {
+    Dialogs->StartFolder = DialogFolder();
     const auto chosen = Dialogs->SaveFileName(this);
     if (!chosen || (FileExists(*chosen) && !Dialogs->AskYesNo(this, PackMsg::Overwrite))) return std::nullopt;
     return chosen;
@@ -692,7 +775,8 @@ std::optional<std::string> TMainForm::SaveTarget() {
 
 bool TMainForm::SaveTo(const std::optional<std::string>& target, bool showMessage) {
     if (!target || !WritePack(*target, false)) return false;
-    if (showMessage) ShowStatus(QString("Saved %1 (%2 maps)").arg(FileNameOnly(*target)).arg(Doc.MapCount()));
+    if (showMessage)
+        ShowStatus(QString("Saved %1 (%2 map%3)").arg(FileNameOnly(*target)).arg(Doc.MapCount()).arg(Doc.MapCount() == 1 ? "" : "s"));
     return true;
 }
 
@@ -714,19 +798,21 @@ bool TMainForm::ConfirmDiscard() {
 
 void TMainForm::NewClick() {
     if (!ConfirmDiscard()) return;
-    Doc.Reset(TMapPack::NewPack());
+    Doc.Reset(NewTemplatePack());
     AcceptedProblems.clear();
     ShowStatus("New map pack");
 }
 
 void TMainForm::OpenClick() {
     if (!ConfirmDiscard()) return;
+    Dialogs->StartFolder = DialogFolder();
     if (const auto chosen = Dialogs->OpenFileName(this)) OpenFile(*chosen);
 }
 
 bool TMainForm::OpenFile(const std::string& fileName) {
     if (!FileExists(fileName)) {
         Dialogs->Error(this, "The file \"" + fileName + "\" does not exist.");
+        RebuildRecentMenu();  // a recent file that is gone leaves the list
         return false;
     }
     // The pack is read on the side: only a complete read replaces the document.
@@ -739,7 +825,7 @@ bool TMainForm::OpenFile(const std::string& fileName) {
     Doc.Reset(std::move(pack));
     AcceptedProblems.clear();
     AddRecent(fileName);
-    ShowStatus(QString("Opened %1: %2 maps").arg(FileNameOnly(fileName)).arg(Doc.MapCount()));
+    ShowStatus(QString("Opened %1: %2 map%3").arg(FileNameOnly(fileName)).arg(Doc.MapCount()).arg(Doc.MapCount() == 1 ? "" : "s"));
     return true;
 }
 
@@ -750,13 +836,18 @@ void TMainForm::AddRecent(const std::string& fileName) {
     list.prepend(path);
     while (list.size() > MaxRecent) list.removeLast();
     Settings->setValue("RecentFiles", list);
+    RememberFolder(fileName);
     RebuildRecentMenu();
 }
 
 void TMainForm::RebuildRecentMenu() {
     if (!RecentMenu) return;
     RecentMenu->clear();
-    const QStringList list = Settings->value("RecentFiles").toStringList();
+    // Files that are gone (moved, deleted) leave the list.
+    QStringList list = Settings->value("RecentFiles").toStringList();
+    const qsizetype before = list.size();
+    list.removeIf([](const QString& path) { return !QFileInfo::exists(path); });
+    if (list.size() != before) Settings->setValue("RecentFiles", list);
     for (const QString& path : list)
         RecentMenu->addAction(QFileInfo(path).fileName() + "  (" + QFileInfo(path).path() + ")", this, [this, path] {
             if (ConfirmDiscard()) OpenFile(path.toStdString());
@@ -767,7 +858,7 @@ void TMainForm::RebuildRecentMenu() {
 void TMainForm::LockClick() {
     const std::string tool = Folder + RepackProgramName;
     if (!FileExists(tool)) {
-        Dialogs->Error(this, std::string(RepackProgramName) + " not found!\r\nIs should be beside the editor executable.");
+        Dialogs->Error(this, std::string(RepackProgramName) + " not found!\r\nIt should be beside the editor executable.");
         return;
     }
     if (!Dialogs->AskOkCancel(this, MsgLockQuestion)) return;
@@ -809,7 +900,7 @@ void TMainForm::TestClick() {
     const std::string game = Folder + GameProgramName;
     if (!FileExists(game)) {
         Dialogs->Error(this, std::string("Game executable (") + GameProgramName +
-                                 ") not found!\r\nIs should be beside the editor executable.");
+                                 ") not found!\r\nIt should be beside the editor executable.");
         return;
     }
     if (!ConfirmMapCheck({Doc.Selected()}, "Test")) return;
@@ -946,5 +1037,6 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     }
     // The temporary test pack lives only as long as the window.
     TestDir.reset();
+    Settings->setValue("WindowGeometry", saveGeometry());
     event->accept();
 }

@@ -16,7 +16,9 @@
 #include "Blocks.h"
 #include "DrawTools.h"
 #include "EditorDialogs.h"
+#include "MapList.h"
 #include "PackDocument.h"
+#include "SelectTool.h"
 
 class QAction;
 class QLabel;
@@ -137,6 +139,28 @@ public:
     void ZoomOut();
     void ZoomToFit();
     bool FitsWindow() const { return Fit; }
+    // One zoom step in (steps > 0) or out, keeping the map point under at
+    // (a point of the view) where it is on the screen.
+    void ZoomAt(int steps, QPointF at);
+
+    // ---- selection, clipboard, new maps and map navigation (MainFormTools.cpp)
+    static constexpr int SelectMode = 4;  // the draw mode of the select tool
+    static constexpr double MinZoom = 0.5, MaxZoom = 4.0;
+    TSelection& Selection() { return Sel; }
+    bool StampFloating() const { return Sel.Stamp().has_value(); }
+    void CopyClick();
+    void CutClick();
+    void PasteClick();
+    void DeleteClick();
+    void SelectAllClick();
+    // Flips or turns the floating stamp, else the selected cells (one undo step).
+    void TurnClick(TStampTurn turn);
+    // Escape: drops the floating stamp, else the selection.
+    void CancelClick();
+    void AddBlankMapClick();
+    void DuplicateMapClick();
+    void PreviousMapClick();
+    void NextMapClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -166,6 +190,17 @@ private:
     bool WritePack(const std::string& fileName, bool lockAfter);
     void AddRecent(const std::string& fileName);
     void RebuildRecentMenu();
+    // (MainFormTools.cpp)
+    void BuildSelectionActions(QMenu* edit);
+    void EndStamp();
+    void RefreshCellStatus();
+    void RefreshThumbnail(int map);
+    // Settings kept between runs: zoom, grid, window geometry, last folder.
+    void LoadSettings();
+    void SaveViewSettings();
+    // The folder the file dialogs start in: the pack's, else the last one used.
+    std::string DialogFolder() const;
+    void RememberFolder(const std::string& fileName);
 
     TPackDocument Doc;
     int Mode = 0;
@@ -189,7 +224,7 @@ private:
 
     QToolBar* ToolBar = nullptr;
     std::array<QAction*, BlockCount> BlockActions{};
-    std::array<QAction*, 4> ModeActions{};
+    std::array<QAction*, 5> ModeActions{};
     QAction* UndoAct = nullptr;
     QAction* RedoAct = nullptr;
     QAction* GridAct = nullptr;
@@ -197,7 +232,10 @@ private:
     QMenu* RecentMenu = nullptr;
     QScrollArea* Scroller = nullptr;
     TMapView* View = nullptr;
-    QListWidget* ListBox = nullptr;
+    TMapListBox* ListBox = nullptr;
+    TSelection Sel;
+    TCell HoverCell;
+    std::array<QColor, BlockCount> BlockColours{};
     QLabel* PackLabel = nullptr;
     QLabel* CellLabel = nullptr;
     QLabel* MapLabel = nullptr;

@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +27,9 @@
 #include "CheckDialogs.h"
 #include "Logger.h"
 #include "MainForm.h"
+#include "MapClipboard.h"
+#include "MapTemplates.h"
+#include "MessageListDialog.h"
 #include "PackMessages.h"
 #include "PackReader.h"
 #include "PackWriter.h"
@@ -48,8 +57,9 @@ public:
         Questions.push_back(t);
         return SaveAnswer;
     }
-    std::optional<std::string> SaveFileName(QWidget*) override { return NextName(); }
-    std::optional<std::string> OpenFileName(QWidget*) override { return NextName(); }
+    std::vector<std::string> StartFolders;  // where each file dialog would have opened
+    std::optional<std::string> SaveFileName(QWidget*) override { return StartFolders.push_back(StartFolder), NextName(); }
+    std::optional<std::string> OpenFileName(QWidget*) override { return StartFolders.push_back(StartFolder), NextName(); }
     bool EditProperties(QWidget*, const std::string& caption, std::string& name, std::string& author,
                         std::string* hint) override {
         LastCaption = caption;
@@ -121,6 +131,8 @@ protected:
         Form->SetDialogs(std::move(d));
         Form->SetEditorFolder(Folder + "programs");
         Form->SetSettingsFile(QString::fromStdString(Folder + "programs/settings.ini"));
+        // The drawing tests start from a blank map, not from the new map template.
+        Form->Document().Reset(TMapPack::NewPack());
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }
@@ -332,7 +344,7 @@ TEST_F(EditorWindow, AddSelectsTheNewMapAndRemoveIsUndoable) {
     EXPECT_EQ(Form->Document().MapItem(1), "Cave \001 Ann");
     EXPECT_EQ(Form->Document().Pack().Notes[1].Hint, "Dig.");
     ClickButton("PPrps");
-    EXPECT_EQ(Dialogs->LastCaption, "MapPack properties");
+    EXPECT_EQ(Dialogs->LastCaption, "Map pack properties");
     EXPECT_EQ(Form->Document().Pack().PackName, "Cave");
     EXPECT_EQ(Form->PackCaption(), "<b>Cave</b> by Ann");
     Key(Qt::Key_Z, Qt::ControlModifier);
@@ -369,7 +381,7 @@ TEST_F(EditorWindow, LockChecksBoxpressAndHandlesNonAsciiPaths) {
     UseRealBoxpress();
     Form->LockClick();
     EXPECT_EQ(Dialogs->Errors.size(), 2u);
-    EXPECT_TRUE(Form->StatusMessage().startsWith("Level pack saved and locked successfully!"));
+    EXPECT_TRUE(Form->StatusMessage().startsWith("Map pack saved and locked successfully!"));
     EXPECT_TRUE(fs::exists(dir + "list.txt"));
     EXPECT_FALSE(fs::exists(Folder + "programs/list.txt"));
     TMapPack probe;
@@ -525,6 +537,331 @@ TEST_F(EditorWindow, ZoomGridAndStatusBar) {
     EXPECT_TRUE(Form->GridAction()->isChecked());
 }
 
+// ------------------------------------------------------- selection and clipboard
+
+// Select (S) a rectangle, copy, paste as a floating stamp, flip it and place it
+// with clicks; turn, cut and delete cells in place. Every change of the map is
+// one undo step; selecting, copying and turning the stamp are none.
+TEST_F(EditorWindow, SelectCopyPasteFlipTurnCutAndDeleteAreOneStepEach) {
+    ChooseBlock(10);  // a left tunnel and a boulder over a diamond
+    Click(2, 2);
+    ChooseBlock(3);
+    Click(3, 2);
+    ChooseBlock(4);
+    Click(3, 3);
+    QUndoStack& undo = *Form->Document().UndoStack();
+    const int drawn = undo.count();
+    const TMapCells before = Map();
+
+    Key(Qt::Key_X);  // nothing selected or pasted: the keys change nothing
+    EXPECT_EQ(Map(), before);
+    Key(Qt::Key_S);
+    EXPECT_EQ(Form->DrawMode(), TMainForm::SelectMode);
+    Drag({3, 3}, {2, 2});
+    ASSERT_TRUE(Form->Selection().Area());
+    EXPECT_EQ(*Form->Selection().Area(), (TCellRect{2, 2, 2, 2}));
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(Form->StampFloating());
+    Key(Qt::Key_X);  // flips the stamp: tunnel and boulder swap sides, the tunnel points right
+    EXPECT_EQ(undo.count(), drawn);
+    EXPECT_EQ(Map(), before);
+    Click(10, 6);  // the stamp's top-left cell lands there
+    Click(14, 6);  // and again
+    EXPECT_EQ(undo.count(), drawn + 2);
+    for (const int x : {10, 14}) {
+        EXPECT_EQ(Map().Get(x, 6), 3) << x;
+        EXPECT_EQ(Map().Get(x + 1, 6), 11) << x;
+        EXPECT_EQ(Map().Get(x, 7), 4) << x;
+        EXPECT_EQ(Map().Get(x + 1, 7), 0) << x;
+    }
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Form->StampFloating());
+    EXPECT_EQ(Form->DrawMode(), TMainForm::SelectMode);
+    Click(16, 9);  // selects nothing, draws nothing
+    EXPECT_EQ(undo.count(), drawn + 2);
+    EXPECT_FALSE(Form->Selection().Area());
+
+    // In place: a half turn, an upside-down flip, then cut.
+    Drag({10, 6}, {11, 7});
+    Key(Qt::Key_Z);
+    EXPECT_EQ(Map().Get(10, 6), 0);
+    EXPECT_EQ(Map().Get(11, 6), 4);
+    EXPECT_EQ(Map().Get(10, 7), 10);
+    EXPECT_EQ(Map().Get(11, 7), 3);
+    Key(Qt::Key_Y);
+    EXPECT_EQ(Map().Get(10, 6), 10);
+    EXPECT_EQ(Map().Get(11, 7), 4);
+    EXPECT_EQ(undo.count(), drawn + 4);
+    EXPECT_TRUE(Form->Selection().Area());  // the selection stays for the next change
+    Key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Map().Get(10, 6), 0);
+    EXPECT_EQ(Map().Get(11, 6), 0);
+    EXPECT_EQ(undo.count(), drawn + 5);
+    Drag({14, 6}, {15, 7});
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Count(3), 1);  // only the first boulder is left
+    EXPECT_EQ(undo.count(), drawn + 6);
+    for (int i = 0; i < 6; ++i) Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Map(), before);
+    // What was cut is on the clipboard.
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Click(0, 0);
+    EXPECT_EQ(Map().Get(0, 0), 10);
+    EXPECT_EQ(Map().Get(1, 0), 3);
+    EXPECT_EQ(Map().Get(1, 1), 4);
+}
+
+// The clipboard holds the private form and the map characters: another editor
+// window (another pack) pastes either, and other text is refused.
+TEST_F(EditorWindow, CellsGoBetweenWindowsThroughTheClipboardAndAsText) {
+    ChooseBlock(9);
+    Click(0, 0);
+    ChooseBlock(5);
+    Click(1, 0);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat(StampMimeType));
+    const QStringList rows = data->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 12);
+    EXPECT_EQ(rows[0], "|%*                  |");
+
+    TMainForm other;
+    auto d = std::make_unique<TScriptedDialogs>();
+    other.SetDialogs(std::move(d));
+    other.SetSettingsFile(QString::fromStdString(Folder + "programs/other.ini"));
+    ASSERT_NE(other.Document().Current(), Map());
+    auto place = [&other](TCell cell) {
+        other.ViewPress(cell, Qt::LeftButton, {});
+        other.ViewRelease(Qt::LeftButton);
+    };
+    other.PasteClick();
+    place({9, 5});  // the middle cell of a whole map
+    EXPECT_EQ(other.Document().Current(), Map());
+    other.UndoClick();
+    EXPECT_EQ(other.Document().Current(), TemplateMapCells());
+
+    QGuiApplication::clipboard()->setText("|!$|\r\n|@@|\r\n");  // rows of a map source
+    other.PasteClick();
+    place({5, 5});
+    EXPECT_EQ(other.Document().Current().Get(5, 5), 6);
+    EXPECT_EQ(other.Document().Current().Get(6, 5), 4);
+    EXPECT_EQ(other.Document().Current().Get(6, 6), 3);
+    QGuiApplication::clipboard()->setText("hello");
+    other.CancelClick();
+    other.PasteClick();
+    EXPECT_FALSE(other.StampFloating());
+    EXPECT_EQ(other.StatusMessage(), "The clipboard holds no map cells");
+}
+
+// ------------------------------------------------------------ new maps
+
+TEST_F(EditorWindow, NewMapsStartFromThePlayableTemplateWithThePacksAuthor) {
+    TMainForm fresh;  // what the editor shows when it starts
+    fresh.SetSettingsFile(QString::fromStdString(Folder + "programs/fresh.ini"));
+    EXPECT_EQ(fresh.Document().Current(), TemplateMapCells());
+    EXPECT_EQ(fresh.MapStatus(), "Map 1 of 1 \u00B7 1 diamond");
+
+    Dialogs->PropsName = "Caves";
+    Dialogs->PropsAuthor = "Ann";
+    ClickButton("PPrps");
+    ClickButton("Add");
+    EXPECT_EQ(Form->Document().MapItem(1), "Noname1 \001 Ann");
+    EXPECT_EQ(Map(), TemplateMapCells());
+    Key(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(Form->Document().MapItem(2), "Noname1 copy \001 Ann");
+    EXPECT_EQ(Form->Document().Selected(), 2);
+    Form->AddBlankMapClick();
+    EXPECT_EQ(Form->Document().MapItem(3), "Noname2 \001 Ann");
+    EXPECT_EQ(Count(0), 240);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Form->Document().MapCount(), 2);
+
+    // The template plays: walking right collects the diamond and leaves by the exit.
+    const char* bin = std::getenv("PW_BIN_DIR");
+    ASSERT_TRUE(bin && fs::exists(std::string(bin) + "/mapcheck"));
+    const std::string pack = Saved("template.pw", Form->Document().Pack());
+    QProcess run;
+    run.start(QString::fromStdString(std::string(bin) + "/mapcheck"),
+              {QString::fromStdString(pack), "2", QString(60, 'R')});
+    ASSERT_TRUE(run.waitForFinished(20000));
+    EXPECT_TRUE(run.readAllStandardOutput().contains("completed at tick")) << run.readAllStandardError().toStdString();
+}
+
+// ------------------------------------------------------------ the map list
+
+TEST_F(EditorWindow, MapListPicturesMarksDoubleClickPagesAndDragging) {
+    Form->Document().Reset(ThreeMapPack());
+    auto* list = static_cast<TMapListBox*>(Form->MapListBox());
+    EXPECT_EQ(list->item(0)->text(), "1. One \u00B7 Ann");
+    EXPECT_EQ(list->item(2)->text(), "3. Three \u00B7 Cy  \u2713 par 4");  // its notes hold a solution
+    const QImage before = list->item(0)->icon().pixmap(list->iconSize()).toImage();
+    ASSERT_FALSE(before.isNull());
+    EXPECT_NE(before, list->item(1)->icon().pixmap(list->iconSize()).toImage());
+    ChooseBlock(9);
+    Click(10, 6);
+    EXPECT_NE(list->item(0)->icon().pixmap(list->iconSize()).toImage(), before);  // the picture follows the edit
+
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(Form->Document().Selected(), 1);
+    Key(Qt::Key_PageDown);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(Form->Document().Selected(), 2);
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(Form->Document().Selected(), 1);
+
+    Dialogs->PropsName = "Second";
+    Dialogs->PropsAuthor = "Bob";
+    const QRect third = list->visualItemRect(list->item(2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, third.center());
+    EXPECT_EQ(Dialogs->LastCaption, "Map 3 properties");
+    EXPECT_EQ(Form->Document().MapItem(2), "Second \001 Bob");
+
+    // A row let go on the lower half of a row goes below it, on the upper half above it.
+    const QRect first = list->visualItemRect(list->item(0));
+    struct TCase {
+        QPoint At;
+        int From, To;
+    };
+    const TCase cases[] = {{third.center() + QPoint(0, third.height() / 4), 0, 2},
+                           {third.center() - QPoint(0, third.height() / 4), 0, 1},
+                           {first.center() - QPoint(0, first.height() / 4), 2, 0},
+                           {first.center() + QPoint(0, first.height() / 4), 2, 1},
+                           {QPoint(first.center().x(), list->viewport()->height() - 2), 0, 2}};
+    for (const TCase& c : cases) EXPECT_EQ(list->DropRow(c.At, c.From), c.To) << c.From << " " << c.At.y();
+    const int steps = Form->Document().UndoStack()->count();
+    list->OnMove(0, 2);
+    EXPECT_EQ(Form->Document().MapItem(2), "One \001 Ann");
+    EXPECT_EQ(list->item(2)->text(), "3. One \u00B7 Ann");
+    EXPECT_EQ(Form->Document().Selected(), 2);
+    EXPECT_EQ(Form->Document().UndoStack()->count(), steps + 1);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Form->Document().MapItem(0), "One \001 Ann");
+}
+
+// ------------------------------------------------------------------ checks
+
+TEST_F(EditorWindow, TwoHeroesAndLongHintsAreWarnedAboutInAListThatScrolls) {
+    ChooseBlock(5);
+    Click(1, 1);
+    Click(3, 3);
+    ChooseBlock(6);
+    Click(5, 5);
+    ChooseBlock(4);
+    Click(7, 7);
+    EXPECT_EQ(Form->MapStatus(), "Map 1 of 1 \u00B7 1 diamond \u00B7 2 hero start places (the second one blocks the hero)");
+    Dialogs->PropsName = "Cave";
+    Dialogs->PropsAuthor = "Ann";
+    Dialogs->PropsHint = std::string(100, 'a') + " " + std::string(70, 'b');
+    ClickButton("MPrps");
+    Dialogs->FileNames = {Folder + "warned.pw"};
+    Dialogs->OkCancel = false;
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(Dialogs->Questions.empty());
+    EXPECT_NE(Dialogs->Questions.back().find("Map 1 \"Cave\": 2 hero start places (the second one blocks the hero), "
+                                             "hint longer than the game's two lines (1 diamond)"),
+              std::string::npos) << Dialogs->Questions.back();
+    EXPECT_FALSE(fs::exists(Folder + "warned.pw"));
+
+    // 998 maps with problems: one dialog that fits the screen, its lines in a list.
+    std::string text = "These maps are not ready to play:\r\n";
+    for (int m = 2; m <= 999; ++m) text += "Map " + std::to_string(m) + " \"Noname\": no player start (0 diamonds)\r\n";
+    text += "\r\nSave anyway?";
+    ASSERT_TRUE(IsLongMessage(text));
+    EXPECT_FALSE(IsLongMessage("Map 1: no exit\r\n\r\nSave anyway?"));
+    TMessageListDialog dialog(Form.get(), "Warning", text, QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                              QDialogButtonBox::Cancel);
+    dialog.show();
+    EXPECT_EQ(dialog.List->count(), 998);
+    EXPECT_LE(dialog.frameGeometry().height(), Form->screen()->availableGeometry().height());
+    EXPECT_GT(dialog.List->verticalScrollBar()->maximum(), 0);
+    QStringList labels;
+    for (QLabel* l : dialog.findChildren<QLabel*>()) labels << l->text();
+    EXPECT_EQ(labels, (QStringList{"These maps are not ready to play:", "Save anyway?"}));
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(dialog.Answer, QDialogButtonBox::Ok);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// ------------------------------------------------------------------ habits
+
+TEST_F(EditorWindow, ZoomKeepsTheCellUnderTheMouseAndFitUsesHalfFactors) {
+    for (const QSize size : {QSize(1200, 800), QSize(1000, 600), QSize(1900, 1000)}) {
+        Form->resize(size);
+        QApplication::processEvents();
+        const double fitted = Form->PaintBox()->Scale();
+        EXPECT_DOUBLE_EQ(fitted * 2, std::round(fitted * 2)) << size.width();
+    }
+    // Once the map is larger than the window (a smaller one sits in the
+    // middle), the mouse stays on the same spot of the window and the cell
+    // under it too.
+    Form->resize(1000, 600);
+    for (int i = 0; i < 3; ++i) Key(Qt::Key_Plus, Qt::ControlModifier);
+    ASSERT_GE(Form->PaintBox()->Scale(), 1.5);
+    const QPoint spot = Form->PaintBox()->mapTo(Form.get(), CellCentre(15, 9));
+    for (const int steps : {1, 1, -1, 1, 1}) {
+        QWheelEvent wheel(Form->PaintBox()->mapFrom(Form.get(), spot), QPoint(), QPoint(), QPoint(0, 120 * steps),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Form->PaintBox(), &wheel);
+        EXPECT_EQ(Form->PaintBox()->CellAt(Form->PaintBox()->mapFrom(Form.get(), spot)), (TCell{15, 9}))
+            << Form->PaintBox()->Scale();
+    }
+    EXPECT_DOUBLE_EQ(Form->PaintBox()->Scale(), TMainForm::MaxZoom);
+}
+
+// Zoom, grid, window size and the last folder come back in the next run; the
+// file dialogs open in the pack's folder; Open Recent forgets files that are
+// gone; the cell readout follows an edit under a still mouse.
+TEST_F(EditorWindow, SettingsFoldersRecentFilesAndTheCellReadout) {
+    const std::string a = Saved("packs/a.pw", ThreeMapPack());
+    const std::string b = Saved("packs/b.pw", ThreeMapPack());
+    ASSERT_TRUE(Form->OpenFile(b));
+    ASSERT_TRUE(Form->OpenFile(a));
+    Dialogs->FileNames = {};
+    Form->SaveAsClick();
+    Form->OpenClick();
+    ASSERT_EQ(Dialogs->StartFolders.size(), 2u);
+    EXPECT_EQ(fs::path(Dialogs->StartFolders[0]), fs::path(Folder + "packs"));
+    EXPECT_EQ(Dialogs->StartFolders[1], Dialogs->StartFolders[0]);
+
+    fs::remove(b);
+    QMenu* recent = nullptr;
+    for (QMenu* m : Form->findChildren<QMenu*>())
+        if (m->title() == "Open &Recent") recent = m;
+    ASSERT_TRUE(recent);
+    emit recent->aboutToShow();
+    ASSERT_EQ(recent->actions().size(), 1);
+    EXPECT_TRUE(recent->actions()[0]->text().startsWith("a.pw"));
+
+    QTest::mouseMove(Form->PaintBox(), CellCentre(6, 4));
+    EXPECT_EQ(Form->CellStatus(), "6, 4: Empty block");
+    ChooseBlock(4);
+    Click(6, 4);
+    EXPECT_EQ(Form->CellStatus(), "6, 4: Diamond. Collect them all!");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Form->CellStatus(), "6, 4: Empty block");
+
+    Form->resize(1100, 700);
+    Key(Qt::Key_Plus, Qt::ControlModifier);
+    const double zoom = Form->PaintBox()->Scale();
+    Key(Qt::Key_G);
+    Form->close();
+    TMainForm next;
+    auto d = std::make_unique<TScriptedDialogs>();
+    TScriptedDialogs* nextDialogs = d.get();
+    next.SetDialogs(std::move(d));
+    next.SetSettingsFile(QString::fromStdString(Folder + "programs/settings.ini"));
+    EXPECT_DOUBLE_EQ(next.PaintBox()->Scale(), zoom);
+    EXPECT_TRUE(next.GridAction()->isChecked());
+    EXPECT_EQ(next.size(), QSize(1100, 700));
+    next.SaveAsClick();  // an untitled pack: the last folder
+    ASSERT_EQ(nextDialogs->StartFolders.size(), 1u);
+    EXPECT_EQ(fs::path(nextDialogs->StartFolders[0]), fs::path(Folder + "packs"));
+}
+
 // ------------------------------------------------------------------- files
 
 TEST_F(EditorWindow, NotesStayWithTheirMapsThroughEditReorderSaveAndReopen) {
@@ -583,14 +920,14 @@ TEST_F(EditorWindow, UnsavedChangesAndTheMapCheckAreAskedAbout) {
     Dialogs->FileNames = {Folder + "kept.pw"};
     Form->NewClick();
     EXPECT_TRUE(fs::exists(Folder + "kept.pw"));
-    EXPECT_EQ(Map().Get(0, 0), 0);
+    EXPECT_EQ(Map().Get(0, 0), 9);  // the new pack's map is the template
     EXPECT_FALSE(Form->isWindowModified());
 }
 
 TEST_F(EditorWindow, TestMapUsesATemporaryFolderAndPassesThePosition) {
     WriteProgram("Pebblewick");
-    ClickButton("Add");
-    ClickButton("Add");
+    Form->AddBlankMapClick();
+    Form->AddBlankMapClick();
     Form->MapListBox()->setCurrentRow(2);
     Form->TestClick();
     EXPECT_TRUE(Dialogs->Errors.empty());
@@ -663,8 +1000,8 @@ TEST_F(EditorWindow, MissingSiblingProgramsAreReported) {
     Form->TestClick();
     Form->LockClick();
     ASSERT_EQ(Dialogs->Errors.size(), 2u);
-    EXPECT_EQ(Dialogs->Errors[0], "Game executable (Pebblewick) not found!\r\nIs should be beside the editor executable.");
-    EXPECT_EQ(Dialogs->Errors[1], "Boxpress not found!\r\nIs should be beside the editor executable.");
+    EXPECT_EQ(Dialogs->Errors[0], "Game executable (Pebblewick) not found!\r\nIt should be beside the editor executable.");
+    EXPECT_EQ(Dialogs->Errors[1], "Boxpress not found!\r\nIt should be beside the editor executable.");
     EXPECT_TRUE(Form->TestFolder().isEmpty());
 }
 
