@@ -515,6 +515,10 @@ void EditorSeeds() {
     notes.Other = {"idea=a line of another tool"};
     Seed("fuzz_mapnotes", "notes", Text(FormatMapNotes(notes)));
     Seed("fuzz_mapnotes", "odd", Text("HINT = x\nsolution=R R\rpar=00012\r\npar=3\r\n\r\nhint=\x85\r\n"));
+    // Map cells as the editor puts them on the clipboard: the private form
+    // (magic, width, height, a block per cell) and rows of map characters.
+    Seed("fuzz_mapcells", "bytes", TBytes{'P', 'W', 'C', '1', 2, 2, 9, 5, 4, 10});
+    Seed("fuzz_mapcells", "rows", Text("|%*!<|\r\n|$@. |\r\n"));
 }
 
 // -------------------------------------------------------------------- audio
