@@ -220,9 +220,8 @@ TMainForm::TMainForm(QWidget* parent)
     connect(&Doc, &TPackDocument::PackInfoChanged, this, &TMainForm::UpdateCaption);
     connect(&Doc, &TPackDocument::ModifiedChanged, this, &TMainForm::UpdateCaption);
 
-    resize(1000, 560);
     Doc.Reset(NewTemplatePack());
-    LoadSettings();
+    LoadSettings();  // the window's size too
     RefreshList();
     UpdateCaption();
     ShowStatus("Ready");
@@ -742,7 +741,7 @@ bool TMainForm::WritePack(const std::string& fileName, bool lockAfter) {
     // A pack that was locked goes back to plain entries when saved over.
     if (Doc.LockedOnDisk && fileName == Doc.FileName() && !lockAfter &&
         !Dialogs->AskOkCancel(this, FileNameOnly(fileName).toStdString() +
-                                        " is locked. Saving writes it as an editable (unlocked) pack again.\r\n"
+                                        " is locked. Saving writes it as an editable (unlocked) map pack again.\r\n"
                                         "Continue?"))
         return false;
     std::vector<int> all(static_cast<size_t>(Doc.MapCount()));
@@ -889,7 +888,7 @@ void TMainForm::LockClick() {
     if (!failure.empty()) {
         if (!finished) process.kill();
         Dialogs->Error(this, "Locking " + pack.fileName().toStdString() + " failed.\r\n" + failure +
-                                 "\r\nThe pack is saved unlocked.");
+                                 "\r\nThe map pack is saved unlocked.");
         return;
     }
     Doc.LockedOnDisk = true;

@@ -114,7 +114,8 @@ void TMainForm::RefreshThumbnail(int map) {
 
 void TMainForm::LoadSettings() {
     const QByteArray geometry = Settings->value("WindowGeometry").toByteArray();
-    if (geometry.isEmpty() || !restoreGeometry(geometry)) resize(1000, 560);
+    // Room for the whole tool bar at first.
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) resize(1200, 640);
     const bool grid = Settings->value("ShowGrid", false).toBool();
     GridAct->setChecked(grid);
     View->ShowGrid = grid;

@@ -39,6 +39,7 @@ TMessageListDialog::TMessageListDialog(QWidget* parent, const QString& title, co
     layout->addWidget(top);
     List = new QListWidget(this);
     List->addItems(lines);
+    List->scrollToTop();
     List->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(List, 1);
     if (!tail.isEmpty()) {

@@ -118,7 +118,7 @@ void TPackDocument::SetPackProperties(const std::string& name, const std::string
     const TInfo old{PackData.PackName, PackData.PackAuthor};
     const TInfo now{TrimSpaces(LineSafeText(name)), TrimSpaces(LineSafeText(author))};
     if (now == old) return;
-    Undo.push(new TChangeValueCommand<TInfo>("Pack properties", old, now,
+    Undo.push(new TChangeValueCommand<TInfo>("Map pack properties", old, now,
                                              [this](const TInfo& v) { SetPackInfo(v.first, v.second); }));
 }
 
