@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "PropsForm.h"
 
@@ -15,8 +16,8 @@ QString Shown(const std::string& text) {
     return QString::fromStdString(text).replace("\r\n", "\n");
 }
 
-std::optional<std::string> RunFileDialog(QWidget* parent, bool save) {
-    QFileDialog dialog(parent, save ? "Save map pack" : "Open map pack");
+std::optional<std::string> RunFileDialog(QWidget* parent, bool save, const QString& caption) {
+    QFileDialog dialog(parent, caption);
     dialog.setNameFilter(Filter);
     dialog.setDefaultSuffix("pw");
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -54,9 +55,25 @@ TEditorDialogs::TSaveAnswer TEditorDialogs::AskSaveChanges(QWidget* parent, cons
     return TSaveAnswer::Cancel;
 }
 
-std::optional<std::string> TEditorDialogs::SaveFileName(QWidget* parent) { return RunFileDialog(parent, true); }
+std::optional<std::string> TEditorDialogs::SaveFileName(QWidget* parent) {
+    return RunFileDialog(parent, true, "Save map pack");
+}
 
-std::optional<std::string> TEditorDialogs::OpenFileName(QWidget* parent) { return RunFileDialog(parent, false); }
+std::optional<std::string> TEditorDialogs::OpenFileName(QWidget* parent) {
+    return RunFileDialog(parent, false, "Open map pack");
+}
+
+std::optional<std::string> TEditorDialogs::ExportFileName(QWidget* parent) {
+    return RunFileDialog(parent, true, "Export locked copy");
+}
+
+bool TEditorDialogs::OfferRecovery(QWidget* parent, const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, "Error", Shown(text), QMessageBox::Close, parent);
+    QPushButton* recover = box.addButton("&Recover maps...", QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Close);
+    box.exec();
+    return box.clickedButton() == recover;
+}
 
 bool TEditorDialogs::EditProperties(QWidget* parent, const std::string& caption, std::string& name,
                                     std::string& author, std::string* hint) {
