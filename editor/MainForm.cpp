@@ -118,7 +118,7 @@ QString UnknownCellsNote(const TMapPack& pack) {
         maps += n > 0;
     }
     if (cells == 0) return {};
-    return QString("; %1 cell%2 in %3 map%4 hold blocks the editor does not know (shown with ?, kept as they are)")
+    return QString("; %1 cell%2 with unknown blocks in %3 map%4 (marked ?, kept as they are)")
         .arg(cells).arg(cells == 1 ? "" : "s").arg(maps).arg(maps == 1 ? "" : "s");
 }
 

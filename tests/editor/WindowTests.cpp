@@ -980,7 +980,7 @@ TEST_F(EditorWindow, UnknownBlocksShowAMarkerAndKeepTheirByte) {
     PutBytes(file, bytes);
 
     ASSERT_TRUE(Form->OpenFile(file));
-    EXPECT_TRUE(Form->StatusMessage().contains("2 cells in 1 map hold blocks the editor does not know"))
+    EXPECT_TRUE(Form->StatusMessage().contains("2 cells with unknown blocks in 1 map (marked ?, kept as they are)"))
         << Form->StatusMessage().toStdString();
     QTest::mouseMove(Form->PaintBox(), CellCentre(7, 3));
     EXPECT_EQ(Form->CellStatus(), "7, 3: Unknown block (code 7A), kept as it is");
