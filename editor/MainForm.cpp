@@ -87,8 +87,8 @@ QPixmap ArtPicture(const QString& name, QColor fallback) {
 }
 
 // A cell whose block code the editor does not know: a striped square with a
-// question mark and the code, so it is seen and not taken for empty.
-void DrawUnknownBlock(QPainter& p, const QRect& r, uint8_t code) {
+// question mark and the code (when code is one), so it is seen and not taken for empty.
+void DrawUnknownBlock(QPainter& p, const QRect& r, int code) {
     p.save();
     p.fillRect(r, QColor(90, 0, 90));
     p.setClipRect(r);
@@ -99,8 +99,12 @@ void DrawUnknownBlock(QPainter& p, const QRect& r, uint8_t code) {
     font.setPixelSize(13);
     font.setBold(true);
     p.setFont(font);
-    p.drawText(r.adjusted(0, 1, 0, -15), Qt::AlignCenter, "?");
-    p.drawText(r.adjusted(0, 15, 0, 0), Qt::AlignCenter, QString("%1").arg(code, 2, 16, QChar('0')).toUpper());
+    if (code < 0) {
+        p.drawText(r, Qt::AlignCenter, "?");
+    } else {
+        p.drawText(r.adjusted(0, 1, 0, -15), Qt::AlignCenter, "?");
+        p.drawText(r.adjusted(0, 15, 0, 0), Qt::AlignCenter, QString("%1").arg(code, 2, 16, QChar('0')).toUpper());
+    }
     p.restore();
 }
 
@@ -275,6 +279,9 @@ void TMainForm::LoadPictures() {
                                          QColor(180, 60, 40)};
     for (int i = 0; i < BlockCount; ++i)
         Pictures[static_cast<size_t>(i)] = ArtPicture("block" + QString::number(i), fallback[i]);
+    UnknownPicture = QPixmap(32, 32);
+    QPainter painter(&UnknownPicture);
+    DrawUnknownBlock(painter, UnknownPicture.rect(), -1);
 }
 
 void TMainForm::BuildToolBar() {

@@ -82,7 +82,10 @@ public:
     // (checks and the like) are appended there.
     QMenu* EditMenu() const { return EditMenuPtr; }
     QPushButton* Button(const QString& name) const;
-    const QPixmap& BlockPicture(int block) const { return Pictures[static_cast<size_t>(block)]; }
+    // The picture of a cell; a cell whose code no block has gets the "?" marker.
+    const QPixmap& BlockPicture(int block) const {
+        return block >= 0 && block < BlockCount ? Pictures[static_cast<size_t>(block)] : UnknownPicture;
+    }
     QString StatusMessage() const;
     QString CellStatus() const;
     QString MapStatus() const;
@@ -208,6 +211,7 @@ private:
     QTimer* RecordTimer = nullptr;
     std::string Folder;
     std::array<QPixmap, BlockCount> Pictures;
+    QPixmap UnknownPicture;
     bool Syncing = false;
     bool Fit = true;
     std::string AcceptedProblems;  // the map check warning the user last let pass

@@ -989,6 +989,7 @@ TEST_F(EditorWindow, UnknownBlocksShowAMarkerAndKeepTheirByte) {
     auto cellImage = [&](int x, int y) { return shot.copy(x * size, y * size, size, size); };
     EXPECT_NE(cellImage(7, 3), cellImage(5, 5));  // not drawn as empty
     EXPECT_NE(cellImage(7, 3), cellImage(8, 3));  // each code has its own label
+    EXPECT_EQ(Form->BlockPicture(CellOfCode(0x7A)).size(), QSize(32, 32));  // a picture for other views too
 
     ChooseBlock(4);
     Click(7, 3, Qt::RightButton);
