@@ -53,7 +53,8 @@ const char* const MsgUnsaved = "The map pack has unsaved changes.\r\nDo you want
 const char* const MsgLockQuestion =
     "By locking the level pack, you will be unable to load it into the editor.\r\n"
     "You should do it only before making the level pack public\r\n"
-    "Creating a backup copy is highly recommended!\r\nContinue?";
+    "Creating a backup copy is highly recommended!\r\n"
+    "(File > Export locked copy... publishes a locked copy and leaves this file editable.)\r\nContinue?";
 const char* const MsgLocked = "Level pack saved and locked successfully!";
 const char* const MsgRecoverOffer =
     "Recover maps... reads the maps that can still be read into a new, unsaved pack; the file stays as it is.";
