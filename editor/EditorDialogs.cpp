@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "MessageListDialog.h"
 #include "PropsForm.h"
@@ -16,8 +17,8 @@ QString Shown(const std::string& text) {
     return QString::fromStdString(text).replace("\r\n", "\n");
 }
 
-std::optional<std::string> RunFileDialog(QWidget* parent, bool save, const std::string& folder) {
-    QFileDialog dialog(parent, save ? "Save map pack" : "Open map pack");
+std::optional<std::string> RunFileDialog(QWidget* parent, bool save, const QString& caption, const std::string& folder) {
+    QFileDialog dialog(parent, caption);
     if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
     dialog.setNameFilter(Filter);
     dialog.setDefaultSuffix("pw");
@@ -74,9 +75,25 @@ TEditorDialogs::TSaveAnswer TEditorDialogs::AskSaveChanges(QWidget* parent, cons
     return TSaveAnswer::Cancel;
 }
 
-std::optional<std::string> TEditorDialogs::SaveFileName(QWidget* parent) { return RunFileDialog(parent, true, StartFolder); }
+std::optional<std::string> TEditorDialogs::SaveFileName(QWidget* parent) {
+    return RunFileDialog(parent, true, "Save map pack", StartFolder);
+}
 
-std::optional<std::string> TEditorDialogs::OpenFileName(QWidget* parent) { return RunFileDialog(parent, false, StartFolder); }
+std::optional<std::string> TEditorDialogs::OpenFileName(QWidget* parent) {
+    return RunFileDialog(parent, false, "Open map pack", StartFolder);
+}
+
+std::optional<std::string> TEditorDialogs::ExportFileName(QWidget* parent) {
+    return RunFileDialog(parent, true, "Export locked copy", StartFolder);
+}
+
+bool TEditorDialogs::OfferRecovery(QWidget* parent, const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, "Error", Shown(text), QMessageBox::Close, parent);
+    QPushButton* recover = box.addButton("&Recover maps...", QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Close);
+    box.exec();
+    return box.clickedButton() == recover;
+}
 
 bool TEditorDialogs::EditProperties(QWidget* parent, const std::string& caption, std::string& name,
                                     std::string& author, std::string* hint) {

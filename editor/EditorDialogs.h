@@ -29,6 +29,11 @@ public:
     virtual std::optional<std::string> OpenFileName(QWidget* parent);
     // The folder the file dialogs open in (the pack's, or the last one used).
     std::string StartFolder;
+    // The Save dialog of Export locked copy.
+    virtual std::optional<std::string> ExportFileName(QWidget* parent);
+    // An error about a pack that does not open, with a "Recover maps..."
+    // button beside Close; true when the user chose to recover.
+    virtual bool OfferRecovery(QWidget* parent, const std::string& text);
     // The properties dialog: name and author, and the hint when hint is given
     // (a map). Texts are Latin-1 as the pack stores them; false when cancelled.
     virtual bool EditProperties(QWidget* parent, const std::string& caption, std::string& name, std::string& author,

@@ -4,6 +4,8 @@
 #include "EditorIcons.h"
 #include "MapTemplates.h"
 #include "MapWarnings.h"
+#include "SafeFiles.h"
+#include "TestGame.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -32,6 +34,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "PackMessages.h"
 #include "PackReader.h"
@@ -54,8 +57,11 @@ const char* const MsgUnsaved = "The map pack has unsaved changes.\r\nDo you want
 const char* const MsgLockQuestion =
     "By locking the map pack, you will be unable to load it into the editor.\r\n"
     "You should do it only before making the map pack public\r\n"
-    "Creating a backup copy is highly recommended!\r\nContinue?";
+    "Creating a backup copy is highly recommended!\r\n"
+    "(File > Export locked copy... publishes a locked copy and leaves this file editable.)\r\nContinue?";
 const char* const MsgLocked = "Map pack saved and locked successfully!";
+const char* const MsgRecoverOffer =
+    "Recover maps... reads the maps that can still be read into a new, unsaved pack; the file stays as it is.";
 const int MaxRecent = 8;
 const double ZoomSteps[] = {TMainForm::MinZoom, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, TMainForm::MaxZoom};
 
@@ -78,18 +84,44 @@ QPixmap ArtPicture(const QString& name, QColor fallback) {
     return p;
 }
 
-// Whether a pack file is locked: its first entry is not stored.
-bool IsLockedFile(const std::string& fileName) {
-    try {
-        TMemoryStream s;
-        s.LoadFromFile(fileName);
-        char head[12] = {};
-        if (s.Read(head, 12) != 12 || std::string(head, 4) != "VEV4") return false;
-        const std::string first(head + 8, 4);
-        return first != "RAWD" && first != "ENDS";
-    } catch (const std::exception&) {
-        return false;
+// A cell whose block code the editor does not know: a striped square with a
+// question mark and the code (when code is one), so it is seen and not taken for empty.
+void DrawUnknownBlock(QPainter& p, const QRect& r, int code) {
+    p.save();
+    p.fillRect(r, QColor(90, 0, 90));
+    p.setClipRect(r);
+    p.setPen(QPen(QColor(200, 60, 200), 3));
+    for (int d = -r.height(); d < r.width(); d += 8) p.drawLine(r.left() + d, r.bottom(), r.left() + d + r.height(), r.top());
+    p.setPen(Qt::white);
+    QFont font = p.font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    p.setFont(font);
+    if (code < 0) {
+        p.drawText(r, Qt::AlignCenter, "?");
+    } else {
+        p.drawText(r.adjusted(0, 1, 0, -15), Qt::AlignCenter, "?");
+        p.drawText(r.adjusted(0, 15, 0, 0), Qt::AlignCenter, QString("%1").arg(code, 2, 16, QChar('0')).toUpper());
     }
+    p.restore();
+}
+
+QString UnknownBlockText(uint8_t cell) {
+    return QString("Unknown block (code %1), kept as it is")
+        .arg(QString("%1").arg(CodeOfCell(cell), 2, 16, QChar('0')).toUpper());
+}
+
+// What the status bar adds after opening a pack with unknown blocks.
+QString UnknownCellsNote(const TMapPack& pack) {
+    int cells = 0, maps = 0;
+    for (const TMapCells& map : pack.Maps) {
+        const auto n = std::count_if(map.Cells.begin(), map.Cells.end(), IsUnknownCell);
+        cells += static_cast<int>(n);
+        maps += n > 0;
+    }
+    if (cells == 0) return {};
+    return QString("; %1 cell%2 with unknown blocks in %3 map%4 (marked ?, kept as they are)")
+        .arg(cells).arg(cells == 1 ? "" : "s").arg(maps).arg(maps == 1 ? "" : "s");
 }
 
 // Shortcut keys of the blocks, in tool bar order; shown in the tooltips.
@@ -142,8 +174,11 @@ void TMapView::paintEvent(QPaintEvent*) {
     const TMapCells& cells = Form->Document().Current();
     for (int x = 0; x < MapColumns; ++x)
         for (int y = 0; y < MapRows; ++y) {
-            const int block = std::min<int>(cells.Get(x, y), BlockCount - 1);
-            p.drawPixmap(x * 32, y * 32, Form->BlockPicture(block));
+            const uint8_t cell = cells.Get(x, y);
+            if (IsUnknownCell(cell))
+                DrawUnknownBlock(p, QRect(x * 32, y * 32, 32, 32), CodeOfCell(cell));
+            else
+                p.drawPixmap(x * 32, y * 32, Form->BlockPicture(cell));
         }
     if (ShowGrid) {
         p.setPen(QPen(QColor(255, 255, 255, 70), 0));
@@ -240,7 +275,7 @@ void TMainForm::SetSettingsFile(const QString& fileName) {
     LoadSettings();
 }
 
-QString TMainForm::TestFolder() const { return TestDir ? TestDir->path() : QString(); }
+QString TMainForm::TestFolder() const { return Game ? Game->Folder() : QString(); }
 
 void TMainForm::LoadPictures() {
     InitArt();
@@ -254,6 +289,9 @@ void TMainForm::LoadPictures() {
         BlockColours[static_cast<size_t>(i)] =
             Pictures[static_cast<size_t>(i)].toImage().scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
     }
+    UnknownPicture = QPixmap(32, 32);
+    QPainter painter(&UnknownPicture);
+    DrawUnknownBlock(painter, UnknownPicture.rect(), -1);
 }
 
 void TMainForm::BuildToolBar() {
@@ -331,8 +369,9 @@ void TMainForm::BuildToolBar() {
                        &TMainForm::TestClick);
     ToolBar->addSeparator();
     ToolBar->addAction(QIcon(ArtPicture("icon_lock", Qt::darkGray)),
-                       "Save map pack in locked format. This format can be loaded only into the game!", this,
-                       &TMainForm::LockClick);
+                       "Export a locked copy for publishing: the game loads it, the editor does not. "
+                       "The editable pack stays as it is. (Ctrl+E)",
+                       this, &TMainForm::ExportLockedClick);
 }
 
 void TMainForm::BuildSidePanel() {
@@ -413,8 +452,10 @@ void TMainForm::BuildMenu() {
     connect(RecentMenu, &QMenu::aboutToShow, this, &TMainForm::RebuildRecentMenu);
     file->addAction("&Save", QKeySequence::Save, this, &TMainForm::SaveClick);
     file->addAction("Save &As...", QKeySequence("Ctrl+Shift+S"), this, &TMainForm::SaveAsClick);
+    file->addAction("Re&cover maps...", this, &TMainForm::RecoverClick);
     file->addSeparator();
-    file->addAction("&Lock...", this, &TMainForm::LockClick);
+    file->addAction("&Export locked copy...", QKeySequence("Ctrl+E"), this, &TMainForm::ExportLockedClick);
+    file->addAction("&Lock in place...", this, &TMainForm::LockClick);
     file->addAction("&Test map", QKeySequence("F5"), this, &TMainForm::TestClick);
     file->addSeparator();
     QAction* quit = file->addAction("&Quit", QKeySequence("Ctrl+Q"), this, &QWidget::close);
@@ -547,7 +588,12 @@ void TMainForm::ViewPress(TCell cell, Qt::MouseButton button, Qt::KeyboardModifi
     if (!cell.Inside() || DragButton != Qt::NoButton) return;
     if (button == Qt::RightButton) {
         // The eyedropper: the block under the cursor becomes the one to draw.
-        ToolButtonMouseDown(Doc.Current().Get(cell.X, cell.Y));
+        const uint8_t picked = Doc.Current().Get(cell.X, cell.Y);
+        if (IsUnknownCell(picked)) {
+            ShowStatus(UnknownBlockText(picked) + ": it cannot be drawn");
+            return;
+        }
+        ToolButtonMouseDown(picked);
         ShowStatus(QString("Picked: ") + BlockHint(Block));
         return;
     }
@@ -738,6 +784,10 @@ bool TMainForm::ConfirmMapCheck(const std::vector<int>& maps, const char* action
 }
 
 bool TMainForm::WritePack(const std::string& fileName, bool lockAfter) {
+    if (IsReadOnlyFile(fileName)) {
+        Dialogs->Error(this, ReadOnlyMessage(fileName));
+        return false;
+    }
     // A pack that was locked goes back to plain entries when saved over.
     if (Doc.LockedOnDisk && fileName == Doc.FileName() && !lockAfter &&
         !Dialogs->AskOkCancel(this, FileNameOnly(fileName).toStdString() +
@@ -773,6 +823,7 @@ std::optional<std::string> TMainForm::SaveTarget() {
 }
 
 bool TMainForm::SaveTo(const std::optional<std::string>& target, bool showMessage) {
+    if (target && IsReadOnlyFile(*target)) return OfferSaveAs(*target, showMessage);
     if (!target || !WritePack(*target, false)) return false;
     if (showMessage)
         ShowStatus(QString("Saved %1 (%2 map%3)").arg(FileNameOnly(*target)).arg(Doc.MapCount()).arg(Doc.MapCount() == 1 ? "" : "s"));
@@ -818,13 +869,19 @@ bool TMainForm::OpenFile(const std::string& fileName) {
     TMapPack pack = TMapPack::NewPack();
     const auto message = OpenPackFile(fileName, pack);
     if (!message || !message->Success) {
-        Dialogs->Error(this, (message ? message->Text : std::string(PackMsg::IllegalFileId)) + "\r\n(" + fileName + ")");
+        const std::string text = (message ? message->Text : std::string(PackMsg::IllegalFileId)) + "\r\n(" + fileName + ")";
+        // A locked pack is whole; anything else may still hold maps.
+        if (message && message->Text == PackMsg::Locked)
+            Dialogs->Error(this, text);
+        else if (Dialogs->OfferRecovery(this, text + "\r\n\r\n" + MsgRecoverOffer))
+            RecoverFile(fileName);
         return false;
     }
     Doc.Reset(std::move(pack));
     AcceptedProblems.clear();
     AddRecent(fileName);
-    ShowStatus(QString("Opened %1: %2 map%3").arg(FileNameOnly(fileName)).arg(Doc.MapCount()).arg(Doc.MapCount() == 1 ? "" : "s"));
+    ShowStatus(QString("Opened %1: %2 map%3").arg(FileNameOnly(fileName)).arg(Doc.MapCount()).arg(Doc.MapCount() == 1 ? "" : "s") +
+               UnknownCellsNote(Doc.Pack()));
     return true;
 }
 
@@ -862,37 +919,34 @@ void TMainForm::LockClick() {
     }
     if (!Dialogs->AskOkCancel(this, MsgLockQuestion)) return;
     const auto chosen = SaveTarget();
-    if (!chosen || !WritePack(*chosen, true)) return;
+    if (!chosen) return;
+    const auto moves = AskAboutLockFiles(*chosen);
+    if (!moves || !WritePack(*chosen, true)) return;
     const std::string& target = *chosen;
+    for (const auto& [from, to] : *moves) {
+        std::error_code ec;
+        std::filesystem::rename(from, to, ec);
+        if (ec) {
+            Dialogs->Error(this, "Cannot keep " + from + " as " + to + ": " + ec.message() +
+                                     "\r\nThe pack is saved unlocked.");
+            return;
+        }
+    }
 
     // Boxpress leaves its list.txt in its working folder: the pack's folder.
     const QFileInfo pack(QString::fromStdString(target));
-    QProcess process;
-    process.setWorkingDirectory(pack.absolutePath());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    process.start(QString::fromStdString(tool), {pack.absoluteFilePath()});
-    const bool started = process.waitForStarted(10000);
-    const bool finished = started && process.waitForFinished(120000);
-    QApplication::restoreOverrideCursor();
-    std::string failure;
-    if (!started)
-        failure = std::string(RepackProgramName) + " could not be started: " + process.errorString().toStdString();
-    else if (!finished)
-        failure = std::string(RepackProgramName) + " did not finish in two minutes.";
-    else if (process.exitStatus() != QProcess::NormalExit)
-        failure = std::string(RepackProgramName) + " crashed.";
-    else if (process.exitCode() != 0)
-        failure = std::string(RepackProgramName) + " ended with exit code " + std::to_string(process.exitCode()) + ".";
-    else if (!IsLockedFile(target))
-        failure = "The file is not locked afterwards (its entries are still stored, not compressed).";
+    const std::string failure = RunBoxpress(tool, pack.absoluteFilePath(), pack.absolutePath());
+    MadeFiles.insert(std::filesystem::absolute(target + ".bak").lexically_normal().string());
+    MadeFiles.insert((std::filesystem::absolute(target).parent_path() / "list.txt").lexically_normal().string());
     if (!failure.empty()) {
-        if (!finished) process.kill();
         Dialogs->Error(this, "Locking " + pack.fileName().toStdString() + " failed.\r\n" + failure +
                                  "\r\nThe map pack is saved unlocked.");
         return;
     }
     Doc.LockedOnDisk = true;
-    ShowStatus(QString(MsgLocked) + " (" + pack.fileName() + ")");
+    QString kept;
+    for (const auto& [from, to] : *moves) kept += QString(", old %1 kept as %2").arg(FileNameOnly(from), FileNameOnly(to));
+    ShowStatus(QString(MsgLocked) + " (" + pack.fileName() + kept + ")");
 }
 
 void TMainForm::TestClick() {
@@ -903,36 +957,31 @@ void TMainForm::TestClick() {
         return;
     }
     if (!ConfirmMapCheck({Doc.Selected()}, "Test")) return;
-    // The test pack lies in a folder of its own that goes when the editor ends;
+    const int map = Doc.Selected();
+    // One test game at a time: a run it has recorded is offered first.
+    if (Game && Game->Running()) {
+        TakeRecordedRun();
+        if (Game->Running() &&
+            !Dialogs->AskYesNo(this, "The test game of map " + std::to_string(Game->Map() + 1) +
+                                         " is still running.\r\nEnd it and test map " + std::to_string(map + 1) +
+                                         " instead?"))
+            return;
+    }
+    if (!Game) {
+        Game = new TTestGame(this);
+        connect(Game, &TTestGame::Ended, this, &TMainForm::GameEnded);
+    }
+    // The test pack lies in a folder of its own that goes when the game ends;
     // FileName stays as it was.
-    if (!TestDir) TestDir = std::make_unique<QTemporaryDir>();
-    if (!TestDir->isValid()) {
-        Dialogs->Error(this, "No temporary folder for the test pack: " + TestDir->errorString().toStdString());
-        TestDir.reset();
-        return;
-    }
-    const QString testPack = TestDir->filePath(TestPackName);
-    try {
-        ::SavePack(Doc.Pack(), testPack.toStdString());
-    } catch (const std::exception& e) {
-        Dialogs->Error(this, e.what());
-        return;
-    }
     const TCoder1732 localCoder;
     const TCoder1732& coder = Coder ? *Coder : localCoder;
-    const int map = Doc.Selected();
     const std::string code = coder.Encode(TestMapCheck * 1024 + map);
-    // The game writes the run there when the map is completed; an older run
-    // of another test must not be taken for it.
-    const QString record = TestDir->filePath(QString("run-%1.pwr").arg(map + 1, 3, 10, QChar('0')));
-    QFile::remove(record);
-    if (!QProcess::startDetached(QString::fromStdString(game),
-                                 {"-testmap", QString::fromStdString(code), testPack, "-record", record},
-                                 QString::fromStdString(Folder))) {
-        Dialogs->Error(this, std::string("Game executable (") + GameProgramName + ") could not be started!");
+    RecordFile.clear();
+    if (const std::string error = Game->Start(game, Folder, Doc.Pack(), map, code); !error.empty()) {
+        Dialogs->Error(this, std::string("Game executable (") + GameProgramName + ") could not be started!\r\n" + error);
         return;
     }
-    RecordFile = record;
+    RecordFile = Game->RecordFile();
     RecordMap = map;
     RecordCells = Doc.Pack().Maps[static_cast<size_t>(map)];
     if (!RecordTimer) {
@@ -942,6 +991,14 @@ void TMainForm::TestClick() {
     }
     RecordTimer->start();
     ShowStatus(QString("Testing map %1 in the game").arg(map + 1));
+}
+
+void TMainForm::GameEnded() {
+    // The game renames a finished run into place before it ends: what is there is whole.
+    TakeRecordedRun();
+    if (RecordTimer) RecordTimer->stop();
+    RecordFile.clear();
+    if (Game) Game->Clean();
 }
 
 void TMainForm::TakeRecordedRun() {
@@ -1030,11 +1087,22 @@ void TMainForm::CheckMaps(const std::vector<int>& maps) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // A run the test game has recorded is offered before anything goes.
+    TakeRecordedRun();
+    if (Game && Game->Running() &&
+        !Dialogs->AskOkCancel(this, "The test game of map " + std::to_string(Game->Map() + 1) +
+                                        " is still running; a run completed in it can be stored only while the "
+                                        "editor is open.\r\nEnd the game and quit?")) {
+        event->ignore();
+        return;
+    }
     if (!ConfirmDiscard()) {
         event->ignore();
         return;
     }
-    // The temporary test pack lives only as long as the window.
+    // The temporary test and check packs live only as long as the window.
+    if (Game) Game->Stop();
+    if (RecordTimer) RecordTimer->stop();
     TestDir.reset();
     Settings->setValue("WindowGeometry", saveGeometry());
     event->accept();

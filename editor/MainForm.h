@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "Blocks.h"
@@ -31,6 +32,7 @@ class QTemporaryDir;
 class QTimer;
 class QToolBar;
 class TMainForm;
+class TTestGame;
 
 // The map: one 32 x 32 picture per cell, drawn at the window's zoom.
 class TMapView : public QWidget {
@@ -82,13 +84,19 @@ public:
     // (checks and the like) are appended there.
     QMenu* EditMenu() const { return EditMenuPtr; }
     QPushButton* Button(const QString& name) const;
-    const QPixmap& BlockPicture(int block) const { return Pictures[static_cast<size_t>(block)]; }
+    // The picture of a cell; a cell whose code no block has gets the "?" marker.
+    const QPixmap& BlockPicture(int block) const {
+        return block >= 0 && block < BlockCount ? Pictures[static_cast<size_t>(block)] : UnknownPicture;
+    }
     QString StatusMessage() const;
     QString CellStatus() const;
     QString MapStatus() const;
     QString PackCaption() const;
-    // The folder of the temporary test pack; empty before the first test.
+    // The folder of the temporary test pack; empty when no test game runs
+    // (or has just ended and left a run to take).
     QString TestFolder() const;
+    // The test game (tests watch it).
+    TTestGame* TestGame() const { return Game; }
     // The solver's time per map, and the check running now (tests watch it).
     int CheckSeconds = 60;
     class TCheckDialog* CheckDialog = nullptr;
@@ -110,7 +118,18 @@ public:
     void OpenClick();
     void SaveAsClick();
     void NewClick();
+    // Lock in place: saves the pack and locks that file; files beside it that
+    // locking writes (list.txt, PACK.pw.bak) and that the editor did not make
+    // in this run are asked about and kept under free names.
     void LockClick();
+    // Export locked copy: a locked copy of the pack under a new name, made in
+    // a temporary folder; the editable pack and its folder stay as they are.
+    void ExportLockedClick();
+    // Recover maps: asks for a file and reads what can be read of it.
+    void RecoverClick();
+    // Opens the maps that can still be read from fileName as a new, unsaved
+    // pack and says what was lost; false when no map was found.
+    bool RecoverFile(const std::string& fileName);
     void TestClick();
     // Looks for the run the game recorded for the last Test map: when it is
     // there, offers to store it as the map's solution (once). Called by a
@@ -188,6 +207,13 @@ private:
     std::optional<std::string> SaveTarget();
     bool SaveTo(const std::optional<std::string>& target, bool showMessage);
     bool WritePack(const std::string& fileName, bool lockAfter);
+    // A read-only pack is not replaced: Save As is offered instead.
+    bool OfferSaveAs(const std::string& fileName, bool showMessage);
+    // Asks about files beside the pack that locking it would replace and that
+    // the editor did not make in this run; the names to move them to (empty
+    // when there are none), nothing when the user cancelled.
+    std::optional<std::vector<std::pair<std::string, std::string>>> AskAboutLockFiles(const std::string& pack);
+    void GameEnded();
     void AddRecent(const std::string& fileName);
     void RebuildRecentMenu();
     // (MainFormTools.cpp)
@@ -209,7 +235,9 @@ private:
     std::unique_ptr<TDrawTool> Tool;
     std::unique_ptr<TEditorDialogs> Dialogs;
     std::unique_ptr<QSettings> Settings;
-    std::unique_ptr<QTemporaryDir> TestDir;
+    std::unique_ptr<QTemporaryDir> TestDir;  // the pack copy of the checks
+    TTestGame* Game = nullptr;
+    std::set<std::string> MadeFiles;  // files beside packs that Lock wrote in this run
     // The run file the game writes when the tested map is completed, the map
     // and its cells as they were tested; watched by RecordTimer.
     QString RecordFile;
@@ -218,6 +246,7 @@ private:
     QTimer* RecordTimer = nullptr;
     std::string Folder;
     std::array<QPixmap, BlockCount> Pictures;
+    QPixmap UnknownPicture;
     bool Syncing = false;
     bool Fit = true;
     std::string AcceptedProblems;  // the map check warning the user last let pass

@@ -95,8 +95,9 @@ void TMainForm::NextMapClick() { Doc.Select(Doc.Selected() + 1); }
 void TMainForm::RefreshCellStatus() {
     const TCell cell = HoverCell;
     if (!cell.Inside()) return CellLabel->clear();
-    const int block = Doc.Current().Get(cell.X, cell.Y);
-    CellLabel->setText(QString("%1, %2: %3").arg(cell.X).arg(cell.Y).arg(BlockHint(block)));
+    const uint8_t block = Doc.Current().Get(cell.X, cell.Y);
+    CellLabel->setText(QString("%1, %2: %3").arg(cell.X).arg(cell.Y).arg(IsUnknownCell(block) ? UnknownBlockText(block)
+                                                                                             : BlockHint(block)));
 }
 
 void TMainForm::RefreshThumbnail(int map) {

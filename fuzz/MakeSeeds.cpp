@@ -504,6 +504,12 @@ void EditorSeeds() {
     Seed("fuzz_editorpack", "vev4", image);
     Seed("fuzz_vev4", "pack", image);
     Seed("fuzz_packinfo", "pack", image);
+    // Packs that do not open: the trailer cut off, a damaged chunk length.
+    Seed("fuzz_packrecovery", "whole", image);
+    Seed("fuzz_packrecovery", "cut", TBytes(image.begin(), image.end() - 46));
+    TBytes badLength = image;
+    badLength[14] = 0x7F;
+    Seed("fuzz_packrecovery", "length", badLength);
     Seed("fuzz_editorpack", "old",
          BuildOldPack({{"info", "Old pack\r\nTester\r\n001\r\n"},
                        {"001.mpp", "MAPX\r\nWI20\r\nHE12\r\nMNOld\r\nMP 0020 0024\r\nXX\r\n"}}));

@@ -22,7 +22,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "CheckDialogs.h"
 #include "Logger.h"
@@ -35,6 +40,7 @@
 #include "PackWriter.h"
 #include "Parameters.h"
 #include "PropsForm.h"
+#include "TestGame.h"
 
 namespace fs = std::filesystem;
 
@@ -51,8 +57,9 @@ public:
 
     void Error(QWidget*, const std::string& t) override { Errors.push_back(t); }
     void Information(QWidget*, const std::string& t) override { Infos.push_back(t); }
-    bool AskYesNo(QWidget*, const std::string& t) override { return Questions.push_back(t), YesNo; }
-    bool AskOkCancel(QWidget*, const std::string& t) override { return Questions.push_back(t), OkCancel; }
+    std::vector<bool> Answers;  // answers of the next Yes/No and OK/Cancel questions, before YesNo and OkCancel
+    bool AskYesNo(QWidget*, const std::string& t) override { return Questions.push_back(t), NextAnswer(YesNo); }
+    bool AskOkCancel(QWidget*, const std::string& t) override { return Questions.push_back(t), NextAnswer(OkCancel); }
     TSaveAnswer AskSaveChanges(QWidget*, const std::string& t) override {
         Questions.push_back(t);
         return SaveAnswer;
@@ -60,6 +67,9 @@ public:
     std::vector<std::string> StartFolders;  // where each file dialog would have opened
     std::optional<std::string> SaveFileName(QWidget*) override { return StartFolders.push_back(StartFolder), NextName(); }
     std::optional<std::string> OpenFileName(QWidget*) override { return StartFolders.push_back(StartFolder), NextName(); }
+    std::optional<std::string> ExportFileName(QWidget*) override { return StartFolders.push_back(StartFolder), NextName(); }
+    bool Recover = false;  // the answer to the error box of a pack that does not open
+    bool OfferRecovery(QWidget*, const std::string& t) override { return Errors.push_back(t), Recover; }
     bool EditProperties(QWidget*, const std::string& caption, std::string& name, std::string& author,
                         std::string* hint) override {
         LastCaption = caption;
@@ -71,6 +81,12 @@ public:
     }
 
 private:
+    bool NextAnswer(bool otherwise) {
+        if (Answers.empty()) return otherwise;
+        const bool answer = Answers.front();
+        Answers.erase(Answers.begin());
+        return answer;
+    }
     std::optional<std::string> NextName() {
         if (FileNames.empty()) return std::nullopt;
         std::string n = FileNames.front();
@@ -1102,4 +1118,353 @@ TEST(CheckResults, SolverOutputIsReadAsAPersonWouldSayIt) {
         EXPECT_EQ(r.Text().toStdString(), c.Text) << c.Out;
     }
     EXPECT_EQ(ParseSolverOutput("solution: RRR\n          DD.\ncompleted at tick 6\n", 0).Solution, "RRRDD.");
+}
+
+// ------------------------------------------- nothing of the author's is lost
+
+namespace {
+
+void PutBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(name, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The data of the stored entry name in a pack file; nothing when it has none.
+std::optional<std::string> EntryData(const std::vector<uint8_t>& b, const std::string& name) {
+    size_t pos = 8;
+    while (pos + 9 <= b.size() && std::string(b.begin() + static_cast<long>(pos), b.begin() + static_cast<long>(pos) + 4) == "RAWD") {
+        const size_t size = b[pos + 4] | b[pos + 5] << 8 | b[pos + 6] << 16 | static_cast<size_t>(b[pos + 7]) << 24;
+        const size_t length = b[pos + 8];
+        const auto body = b.begin() + static_cast<long>(pos) + 9;
+        if (std::string(body, body + static_cast<long>(length)) == name)
+            return std::string(body + static_cast<long>(length), b.begin() + static_cast<long>(pos + 8 + size));
+        pos += 8 + size;
+    }
+    return std::nullopt;
+}
+
+mode_t ModeOf(const std::string& file) {
+    struct stat st {};
+    stat(file.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+bool Alive(pid_t pid) { return pid > 0 && kill(pid, 0) == 0; }
+
+}  // namespace
+
+// Lock in place writes list.txt and PACK.pw.bak beside the pack: the author's
+// own files of those names are asked about and kept under free names, byte for
+// byte; the ones a lock of this run made are replaced without a question.
+TEST_F(EditorWindow, LockInPlaceKeepsTheAuthorsFilesBesideThePack) {
+    UseRealBoxpress();
+    const std::string dir = Folder + "pub/";
+    const std::string file = Saved("pub/pack.pw", ThreeMapPack());
+    const std::vector<uint8_t> ownList = {'m', 'y', ' ', 'l', 'i', 's', 't', '\n'};
+    const std::vector<uint8_t> ownBackup = {'o', 'l', 'd', 0, 0xFF, '\r', '\n'};
+    PutBytes(dir + "list.txt", ownList);
+    PutBytes(dir + "pack.pw.bak", ownBackup);
+    ASSERT_TRUE(Form->OpenFile(file));
+    const auto before = FolderState(dir);
+
+    Dialogs->Answers = {true, false};  // lock: yes; the files beside: cancel
+    Form->LockClick();
+    ASSERT_EQ(Dialogs->Questions.size(), 2u);
+    const std::string& asked = Dialogs->Questions[1];
+    for (const char* named : {"list.txt", "pack.pw.bak", "\"list (1).txt\"", "\"pack (1).pw.bak\""})
+        EXPECT_NE(asked.find(named), std::string::npos) << named << " in " << asked;
+    EXPECT_EQ(FolderState(dir), before);
+
+    Dialogs->Answers = {true, true};
+    Form->LockClick();
+    EXPECT_TRUE(Dialogs->Errors.empty());
+    EXPECT_EQ(FileBytes(dir + "list (1).txt"), ownList);
+    EXPECT_EQ(FileBytes(dir + "pack (1).pw.bak"), ownBackup);
+    EXPECT_NE(FileBytes(dir + "list.txt"), ownList);
+    TMapPack probe;
+    EXPECT_EQ(OpenPackFile(file, probe)->Text, PackMsg::Locked);
+    ASSERT_TRUE(OpenPackFile(dir + "pack.pw.bak", probe)->Success);  // the editable pack
+    EXPECT_EQ(probe.Maps, ThreeMapPack().Maps);
+    EXPECT_TRUE(Form->StatusMessage().contains("old list.txt kept as list (1).txt"));
+
+    // Locking again replaces what the first lock made, with only the lock question.
+    Dialogs->Questions.clear();
+    Form->LockClick();
+    EXPECT_EQ(Dialogs->Questions.size(), 1u);
+    EXPECT_FALSE(fs::exists(dir + "list (2).txt"));
+    EXPECT_EQ(FileBytes(dir + "list (1).txt"), ownList);
+}
+
+// Export locked copy writes one locked file where the author chose, with the
+// pack as it is in the editor; the editable pack and its folder stay as they were.
+TEST_F(EditorWindow, ExportLockedCopyLeavesTheEditablePackAsItIs) {
+    UseRealBoxpress();
+    const std::string dir = Folder + "pub/";
+    const std::string file = Saved("pub/pack.pw", ThreeMapPack());
+    std::ofstream(dir + "list.txt") << "my own list\n";
+    ASSERT_TRUE(Form->OpenFile(file));
+    ChooseBlock(12);
+    Click(10, 10);  // an unsaved change
+    const auto before = FolderState(dir);
+    fs::create_directories(Folder + "out");
+
+    Dialogs->FileNames = {Folder + "out/Published.pw"};
+    Key(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(Dialogs->Errors.empty());
+    EXPECT_EQ(FolderState(dir), before);
+    EXPECT_EQ(FolderState(Folder + "out").size(), 1u);  // no backup or list beside the copy
+    TMapPack probe;
+    EXPECT_EQ(OpenPackFile(Folder + "out/Published.pw", probe)->Text, PackMsg::Locked);
+    EXPECT_TRUE(Form->StatusMessage().startsWith("Exported a locked copy to Published.pw (3 maps)"));
+    EXPECT_EQ(Form->Document().FileName(), file);
+    EXPECT_TRUE(Form->isWindowModified());
+    EXPECT_FALSE(Form->Document().LockedOnDisk);
+
+    // Over the editable pack itself it is refused.
+    Dialogs->FileNames = {file};
+    Form->ExportLockedClick();
+    ASSERT_EQ(Dialogs->Errors.size(), 1u);
+    EXPECT_NE(Dialogs->Errors[0].find("is the editable pack itself"), std::string::npos);
+    EXPECT_EQ(FolderState(dir), before);
+}
+
+// A pack whose mode lets nobody write it is not replaced (the tests run as
+// root, where writing would succeed): Save As is offered. A save keeps the
+// mode and the owner of the file it replaces.
+TEST_F(EditorWindow, ReadOnlyPackIsRefusedAndSavesKeepModeAndOwner) {
+    const std::string file = Saved("ro.pw", ThreeMapPack());
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto bytes = FileBytes(file);
+    ASSERT_TRUE(Form->OpenFile(file));
+    ChooseBlock(12);
+    Click(10, 10);
+
+    Dialogs->YesNo = false;
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(Dialogs->Questions.size(), 1u);
+    EXPECT_NE(Dialogs->Questions[0].find("ro.pw is read-only"), std::string::npos);
+    EXPECT_NE(Dialogs->Questions[0].find("under another name"), std::string::npos);
+    EXPECT_EQ(FileBytes(file), bytes);
+    EXPECT_EQ(ModeOf(file), 0444u);
+    EXPECT_TRUE(Form->isWindowModified());
+
+    Dialogs->YesNo = true;
+    Dialogs->FileNames = {Folder + "copy.pw"};
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(FileBytes(file), bytes);
+    EXPECT_EQ(Form->Document().FileName(), Folder + "copy.pw");
+    EXPECT_FALSE(Form->isWindowModified());
+    TMapPack probe;
+    ASSERT_TRUE(OpenPackFile(Folder + "copy.pw", probe)->Success);
+    EXPECT_EQ(probe.Maps[0].Get(10, 10), 12);
+
+    const std::string shared = Saved("shared.pw", ThreeMapPack());
+    ASSERT_EQ(chmod(shared.c_str(), 0640), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(shared.c_str(), 1234, 2345), 0);
+    }
+    ASSERT_TRUE(Form->OpenFile(shared));
+    Click(11, 10);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(Form->isWindowModified());
+    EXPECT_EQ(ModeOf(shared), 0640u);
+    if (root) {
+        struct stat st {};
+        ASSERT_EQ(stat(shared.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 2345u);
+    }
+}
+
+// Entries the editor does not write itself come through open, edits, a
+// reorder and two saves byte for byte.
+TEST_F(EditorWindow, EntriesOfOtherToolsSurviveEditReorderAndSave) {
+    const std::string extra = std::string("Ideas:\r\n- a lift\r\n\0\xFF", 20);
+    std::vector<uint8_t> bytes = BuildPackImage(ThreeMapPack());
+    std::vector<uint8_t> chunk = {'R', 'A', 'W', 'D', static_cast<uint8_t>(1 + 9 + extra.size()), 0, 0, 0, 9};
+    for (char c : std::string("extra.txt") + extra) chunk.push_back(static_cast<uint8_t>(c));
+    bytes.insert(bytes.begin() + 8, chunk.begin(), chunk.end());  // first in the file
+    const std::string file = Folder + "extra.pw";
+    PutBytes(file, bytes);
+
+    ASSERT_TRUE(Form->OpenFile(file));
+    ChooseBlock(12);
+    Click(10, 10);
+    ClickButton("Dn");
+    ClickButton("Add");
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(Form->isWindowModified());
+    EXPECT_EQ(EntryData(FileBytes(file), "extra.txt"), extra);
+    ASSERT_TRUE(Form->OpenFile(file));
+    ClickButton("Remove");
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(EntryData(FileBytes(file), "extra.txt"), extra);
+    EXPECT_EQ(Form->Document().MapCount(), 3);
+}
+
+// A cell code no block has (a map of another tool) is shown as a marked cell
+// and said so, cannot be picked to draw, and is written back as the same byte.
+TEST_F(EditorWindow, UnknownBlocksShowAMarkerAndKeepTheirByte) {
+    std::vector<uint8_t> bytes = BuildPackImage(ThreeMapPack());
+    // Row 3 of map 1: the cells (7, 3) and (8, 3) get the codes 7A and FF.
+    const std::string row = "\r\nMP ";
+    auto at = bytes.begin();
+    for (int y = 0; y <= 3; ++y) at = std::search(at + 1, bytes.end(), row.begin(), row.end());
+    ASSERT_NE(at, bytes.end());
+    std::copy_n("007A 00FF", 9, at + 5 + 7 * 5);
+    const std::string file = Folder + "odd.pw";
+    PutBytes(file, bytes);
+
+    ASSERT_TRUE(Form->OpenFile(file));
+    EXPECT_TRUE(Form->StatusMessage().contains("2 cells with unknown blocks in 1 map (marked ?, kept as they are)"))
+        << Form->StatusMessage().toStdString();
+    QTest::mouseMove(Form->PaintBox(), CellCentre(7, 3));
+    EXPECT_EQ(Form->CellStatus(), "7, 3: Unknown block (code 7A), kept as it is");
+    const QImage shot = Form->PaintBox()->grab().toImage();
+    const int size = static_cast<int>(32 * Form->PaintBox()->Scale());
+    auto cellImage = [&](int x, int y) { return shot.copy(x * size, y * size, size, size); };
+    EXPECT_NE(cellImage(7, 3), cellImage(5, 5));  // not drawn as empty
+    EXPECT_NE(cellImage(7, 3), cellImage(8, 3));  // each code has its own label
+    EXPECT_EQ(Form->BlockPicture(CellOfCode(0x7A)).size(), QSize(32, 32));  // a picture for other views too
+
+    ChooseBlock(4);
+    Click(7, 3, Qt::RightButton);
+    EXPECT_EQ(Form->SelectedBlock(), 4);
+    EXPECT_TRUE(Form->StatusMessage().contains("cannot be drawn"));
+
+    // Drawing, scrolling round and undoing move the cells about; saved, the file is as it was.
+    Click(12, 8);
+    ClickButton("SLeft");
+    ClickButton("SUp");
+    EXPECT_NE(Form->Document().Current().Get(6, 2), 0);
+    ClickButton("SDown");
+    ClickButton("SRight");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    ChooseBlock(0);
+    Click(12, 8);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(FileBytes(file), bytes);
+}
+
+// A pack cut short does not open; the error offers Recover maps, which opens
+// what is left as a new, unsaved pack and says what was lost. Saved, it is the
+// pack as it was before the damage.
+TEST_F(EditorWindow, RecoverMapsOpensWhatIsLeftAsANewUnsavedPack) {
+    TMapPack pack = ThreeMapPack();
+    for (int i = 0; i < 5; ++i) InsertMap(pack, 3, MapAt(pack, i % 3));
+    const std::string whole = Saved("whole.pw", pack);
+    const auto bytes = FileBytes(whole);
+    const std::string cut = Folder + "cut.pw";
+    const std::vector<uint8_t> cutBytes(bytes.begin(), bytes.end() - 46);
+    PutBytes(cut, cutBytes);
+
+    Dialogs->FileNames = {cut};
+    Form->OpenClick();
+    ASSERT_EQ(Dialogs->Errors.size(), 1u);
+    EXPECT_NE(Dialogs->Errors[0].find("Recover maps..."), std::string::npos);
+    EXPECT_EQ(Form->Document().MapCount(), 1);
+
+    Dialogs->Recover = true;
+    Dialogs->FileNames = {cut};
+    Form->OpenClick();
+    EXPECT_EQ(Form->Document().MapCount(), 8);
+    EXPECT_EQ(Form->Document().FileName(), "Untitled.pw");
+    EXPECT_TRUE(Form->isWindowModified());
+    ASSERT_EQ(Dialogs->Infos.size(), 1u);
+    EXPECT_EQ(Dialogs->Infos[0].rfind("Recovered 8 maps from cut.pw into a new, unsaved map pack", 0), 0u);
+    EXPECT_NE(Dialogs->Infos[0].find("The map order is cut off after 3 maps"), std::string::npos) << Dialogs->Infos[0];
+    EXPECT_EQ(FileBytes(cut), cutBytes);
+
+    Dialogs->FileNames = {Folder + "saved.pw"};
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(FileBytes(Folder + "saved.pw"), bytes);
+
+    // File > Recover maps... on a file without maps says so and changes nothing.
+    std::ofstream(Folder + "notes.txt") << "just some text";
+    Dialogs->FileNames = {Folder + "notes.txt"};
+    Form->RecoverClick();
+    ASSERT_EQ(Dialogs->Errors.size(), 3u);  // two offers, then this
+    EXPECT_EQ(Dialogs->Errors[2].rfind("No map could be recovered from notes.txt.", 0), 0u);
+    EXPECT_EQ(Form->Document().FileName(), Folder + "saved.pw");
+}
+
+// One test game at a time: a second Test map asks before it ends the first.
+// Quitting while a game runs asks too; the game's folder goes with it.
+TEST_F(EditorWindow, OneTestGameAtATimeAndItsFolderGoesWithIt) {
+    const std::string games = Folder + "games";
+    WriteProgram("Pebblewick", "echo $$ >> \"" + games + "\"\nexec sleep 30\n");
+    auto started = [&] {
+        std::vector<pid_t> pids;
+        std::ifstream f(games);
+        for (long pid = 0; f >> pid;) pids.push_back(static_cast<pid_t>(pid));
+        return pids;
+    };
+    auto waitStarts = [&](size_t n) {
+        for (int i = 0; i < 500 && started().size() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return started().size() == n;
+    };
+    Form->Document().Reset(ThreeMapPack());
+    Form->TestClick();
+    ASSERT_TRUE(waitStarts(1));
+    const std::string first = Form->TestFolder().toStdString();
+    ASSERT_TRUE(fs::exists(first));
+
+    Dialogs->YesNo = false;
+    Key(Qt::Key_F5);
+    ASSERT_EQ(Dialogs->Questions.size(), 1u);
+    EXPECT_EQ(Dialogs->Questions[0], "The test game of map 1 is still running.\r\nEnd it and test map 1 instead?");
+    QTest::qWait(200);
+    EXPECT_EQ(started().size(), 1u);
+    EXPECT_TRUE(Alive(started()[0]));
+
+    Dialogs->YesNo = true;
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(waitStarts(2));
+    EXPECT_FALSE(Alive(started()[0]));
+    EXPECT_FALSE(fs::exists(first));
+    const std::string second = Form->TestFolder().toStdString();
+    EXPECT_TRUE(fs::exists(second));
+
+    Dialogs->OkCancel = false;
+    EXPECT_FALSE(Form->close());
+    EXPECT_NE(Dialogs->Questions.back().find("is still running"), std::string::npos);
+    EXPECT_TRUE(Alive(started()[1]));
+    Dialogs->OkCancel = true;
+    EXPECT_TRUE(Form->close());
+    EXPECT_FALSE(Alive(started()[1]));
+    EXPECT_FALSE(fs::exists(second));
+}
+
+// The test folder goes when the game ends, after its run was offered; a run
+// recorded by a game that still runs is offered before the editor quits.
+TEST_F(EditorWindow, TheTestFolderGoesWhenTheGameEndsAndNoRunIsLostOnQuit) {
+    Form->Document().Reset(ThreeMapPack());
+    const std::string record = "printf '# map=1\\r\\nRR.\\r\\n' > \"$5.tmp\" && mv \"$5.tmp\" \"$5\"\n";
+    WriteProgram("Pebblewick", record);
+    Form->TestClick();
+    const std::string folder = Form->TestFolder().toStdString();
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fs::exists(folder); }, 5000));
+    EXPECT_TRUE(Form->TestFolder().isEmpty());
+    ASSERT_EQ(Dialogs->Questions.size(), 1u);
+    EXPECT_NE(Dialogs->Questions[0].find("Store this run"), std::string::npos);
+    EXPECT_EQ(Form->Document().Pack().Notes[0].Solution, "RR.");
+
+    WriteProgram("Pebblewick", record + "exec sleep 30\n");
+    Form->UndoClick();
+    Dialogs->Questions.clear();
+    Form->TestClick();
+    const std::string run = Form->TestFolder().toStdString() + "/run-001.pwr";
+    for (int i = 0; i < 500 && !fs::exists(run); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(run));
+    Dialogs->SaveAnswer = TEditorDialogs::TSaveAnswer::Discard;
+    EXPECT_TRUE(Form->close());
+    ASSERT_EQ(Dialogs->Questions.size(), 3u);
+    EXPECT_NE(Dialogs->Questions[0].find("Store this run"), std::string::npos);
+    EXPECT_NE(Dialogs->Questions[1].find("is still running"), std::string::npos);
+    EXPECT_FALSE(fs::exists(fs::path(run).parent_path()));
 }
