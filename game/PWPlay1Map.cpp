@@ -45,7 +45,7 @@ void DrawMessageBox(const std::string& title, int titleFont, const std::string& 
 }  // namespace
 
 const char* const DeathKeysLine = "Z: undo \xB7 Backspace: rewind \xB7 Escape: restart";
-const char* const PauseLine = "Paused \xB7 P: go on \xB7 F12: options \xB7 F10: leave";
+const char* const PauseKeysLine = "P: go on \xB7 F12: options \xB7 F10: leave";
 const char* const ReplayLine = "Replay \xB7 Space: faster \xB7 any key: stop";
 const char* const NoHintText = "This map has no hint.";
 
@@ -305,7 +305,7 @@ void TPlay1Map::DrawPause() {
     SDL_SetAlpha(dim->Surface, SDL_SRCALPHA, 112);
     FillBox(0, PLAYFIELD_TOP, 639, PLAYFIELD_TOP + MAP_ROWS * CELL_SIZE - 1, 0, 0, 0);
     DrawImage(0, PLAYFIELD_TOP, dim.get());
-    DrawMessageBox("Paused", 5, PauseLine);
+    DrawMessageBox("Paused", 5, PauseKeysLine);
     Overlay = TOverlay::Pause;
 }
 
@@ -498,6 +498,10 @@ void TPlay1Map::ShowCompleted(int oldBest) {
         }
         Maps->Draw();
         DrawImage(Maps->PlayerX * CELL_SIZE, Maps->PlayerY * CELL_SIZE + PLAYFIELD_TOP, BlockPicture(*Maps, "*D"));
+        // The lines on a framed black box, readable over any map.
+        const int bottom = bestLine.empty() ? 299 : 335;
+        FillBox(100, 206, 539, bottom, 0, 0, 0);
+        FrameRectangle(100, 206, 440, bottom - 205, 112, 112, 112);
         if (FontCollection) {
             if (TFont* font = FontCollection->Fonts(5)) font->OutText("Map Completed!", 320, 220, ALIGN_CENTER);
             FontCollection->OutText(FontSwitch(1) + timeLine, 320, 262, ALIGN_CENTER);

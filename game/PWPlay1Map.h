@@ -29,10 +29,11 @@ constexpr int QUIET_SPEED = 8;
 // off) or waits for the player (Rewind on).
 constexpr int32_t DEATH_OVER = 17;
 
-// The lines shown over the playfield while a death waits and while paused.
+// The box over the playfield while a death waits and while paused: a title
+// ("Crushed!", "Blown up!", "Paused") and the keys under it.
 std::string DeathTitle(TDeathCause cause);  // "Crushed!" or "Blown up!"
 extern const char* const DeathKeysLine;     // "Z: undo · Backspace: rewind · Escape: restart"
-extern const char* const PauseLine;         // "Paused · P: go on · F12: options · F10: leave"
+extern const char* const PauseKeysLine;     // "P: go on · F12: options · F10: leave"
 extern const char* const ReplayLine;        // "Replay · Space: faster · any key: stop"
 extern const char* const NoHintText;        // shown on H for a map without a hint
 // Where a playback's keys go: in two small lines right of its "Replay" label.

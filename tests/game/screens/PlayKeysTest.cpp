@@ -194,7 +194,7 @@ TEST_F(PlayKeysTest, PauseStopsTheClockUntilTheSameKeyGoesOn) {
                 EXPECT_EQ(BoulderRow(3), row);
                 boxShown = ShowsText(101, 191, 538, 280, [](TImage* image) {
                     FontCollection->OutTextOn(image, "\x05Paused", 320, 202, ALIGN_CENTER);
-                    FontCollection->OutTextOn(image, std::string("\x08") + PauseLine, 320, 250, ALIGN_CENTER);
+                    FontCollection->OutTextOn(image, std::string("\x08") + PauseKeysLine, 320, 250, ALIGN_CENTER);
                 });
                 c.Pause();
             }
@@ -390,15 +390,17 @@ TEST_F(PlayKeysTest, ABetterRunEndsWithNewBestAndThePar) {
             }
             if (++ending != 5) return;
             const int ticks = static_cast<int>(play.Run.size());
-            timeShown[run] = ShowsText(0, 262, 639, 297, [&](TImage* image) {
+            timeShown[run] = ShowsText(101, 262, 538, 297, [&](TImage* image) {
                 FontCollection->OutTextOn(image, "\x01Time " + TicksAsSeconds(ticks) + "   par 31.0 s", 320, 262,
                                           ALIGN_CENTER);
             });
-            bestShown[run] = ShowsText(0, 298, 639, 330, [&](TImage* image) {
-                if (run == 1)
-                    FontCollection->OutTextOn(image, "\x06New best! (was " + TicksAsSeconds(firstTicks) + ")", 320, 298,
-                                              ALIGN_CENTER);
-            });
+            // The first run's box ends under the time; the second one's holds the new best.
+            if (run == 0) bestShown[run] = (BackImage->GetPixel(320, 299) & 0xFFFFFF) == 0x707070u;
+            else
+                bestShown[run] = ShowsText(101, 298, 538, 330, [&](TImage* image) {
+                    FontCollection->OutTextOn(image, "\x06New best! (was " + TicksAsSeconds(firstTicks) + ")", 320,
+                                              298, ALIGN_CENTER);
+                });
             if (run == 0) firstTicks = ticks;
             Press(SDLK_SPACE);
         };
