@@ -202,6 +202,8 @@ bool TPlay1Map::Play() {
         Song = PlayListSong("InGame", ((MapIndex % n) + n) % n);
     }
 
+    // Taps left from the screen before (a P or Z typed there) are not for play.
+    ClearKeyStates();
     for (;;) {
         // Each start draws its variants from a seed of its own, which the
         // replay keeps, so that the run plays again the same.
