@@ -207,7 +207,9 @@ void TGame::Run() {
                 play.Player = Player;
                 play.ShowHint =
                     !PlayerReg || PlayerReg->GetMapState(PackFile, Player, MapChoice) != MapCompleted;
+                play.Tried = MapTriedBefore(PackFile, Player, MapChoice);
                 if (play.Play() && PlayerReg) PlayerReg->SetMapState(PackFile, Player, MapCompleted, MapChoice);
+                if (play.Tried) RememberMapTried(PackFile, Player, MapChoice);
             }
             PlayMenuMusic();
         } else if (MapChoice == SELECT_CHANGE_PLAYER) {

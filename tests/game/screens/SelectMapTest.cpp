@@ -280,7 +280,7 @@ TEST_F(SelectMapTest, TheBestTimeOfTheSelectedMapFromThePlayersReplay) {
 }
 
 // S plays the stored solution back under the "Replay" label, four times as
-// fast while Space is held; any other key ends it. Nothing is recorded.
+// fast after a tap of Space; any other key ends it. Nothing is recorded.
 TEST_F(SelectMapTest, SPlaysTheStoredSolutionBackWithoutRecordingAnything) {
     TMapNotes notes;
     notes.Solution = std::string(30, 'R');
@@ -300,7 +300,7 @@ TEST_F(SelectMapTest, SPlaysTheStoredSolutionBackWithoutRecordingAnything) {
         int labelFrames = 0, start = -1;
         int done = 0;  // the frame the playback was seen ending
         const auto labelShows = [] {
-            return ShowsText(0, 0, 200, 40, [](TImage* image) { FontCollection->OutTextOn(image, "\x05Replay", 16, 8, ALIGN_LEFT); });
+            return ShowsText(0, 0, 115, 40, [](TImage* image) { FontCollection->OutTextOn(image, "\x05Replay", 16, 8, ALIGN_LEFT); });
         };
         OnFrame = [&](int frame) {
             if (frame == 2) Press(SDLK_s);
@@ -312,7 +312,10 @@ TEST_F(SelectMapTest, SPlaysTheStoredSolutionBackWithoutRecordingAnything) {
             if (labelShows() && frame > 2) {
                 if (start < 0) start = frame;
                 labelFrames++;
-                if (c.Held && frame == start + 2) Press(c.Held);
+                if (c.Held && frame == start + 2) {
+                    Press(c.Held);
+                    KeyTaps[c.Held] |= TAP_KEYBOARD;
+                }
             } else if (start > 0) {
                 done = frame;
             }
