@@ -106,10 +106,14 @@ void DrawUnknownBlock(QPainter& p, const QRect& r, int code) {
     p.restore();
 }
 
+}  // namespace
+
 QString UnknownBlockText(uint8_t cell) {
     return QString("Unknown block (code %1), kept as it is")
         .arg(QString("%1").arg(CodeOfCell(cell), 2, 16, QChar('0')).toUpper());
 }
+
+namespace {
 
 // What the status bar adds after opening a pack with unknown blocks.
 QString UnknownCellsNote(const TMapPack& pack) {

@@ -31,6 +31,9 @@ class QSettings;
 class QTemporaryDir;
 class QTimer;
 class QToolBar;
+// The status text of a cell whose block code the editor does not know.
+QString UnknownBlockText(uint8_t cell);
+
 class TMainForm;
 class TTestGame;
 
