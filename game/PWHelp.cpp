@@ -89,24 +89,17 @@ void DrawHowToPlay() {
     FillBox(0, 0, 639, 479, 0, 0, 0);
     if (FontCollection) FontCollection->OutText(std::string(1, '\x01') + "How to play", 320, 6, ALIGN_CENTER);
 
-    // The keys: in play on the left, on the map selection on the right; the
-    // arrows line spans both columns.
+    // The keys: the arrows' line across the page, then the other keys of
+    // play on the left and those of the map selection on the right.
     const std::vector<THelpKey> keys = HelpKeys();
-    Small("In play", 16, HelpKeysY - 18);
-    Small("On the map selection", 336, HelpKeysY - 18);
-    int left = HelpKeysY, right = HelpKeysY + HelpLineStep;
-    for (const THelpKey& k : keys) {
-        const std::string line = k.Key + ": " + k.Action;
-        if (&k == &keys.front()) {
-            Small(line, 16, left);
-            left += HelpLineStep;
-        } else if (k.InPlay) {
-            Small(line, 16, left);
-            left += HelpLineStep;
-        } else {
-            Small(line, 336, right);
-            right += HelpLineStep;
-        }
+    Small(keys.front().Key + ": " + keys.front().Action, 16, HelpKeysY - 2 * HelpLineStep);
+    Small("In play", 16, HelpKeysY - HelpLineStep);
+    Small("On the map selection", 336, HelpKeysY - HelpLineStep);
+    int left = HelpKeysY, right = HelpKeysY;
+    for (size_t n = 1; n < keys.size(); n++) {
+        int& y = keys[n].InPlay ? left : right;
+        Small(keys[n].Key + ": " + keys[n].Action, keys[n].InPlay ? 16 : 336, y);
+        y += HelpLineStep;
     }
 
     // The block pictures come from the game's block list; a missing one is

@@ -30,10 +30,11 @@ struct THelpKey {
 // Every key the page lists, the remapped play keys included.
 std::vector<THelpKey> HelpKeys();
 
-// Where the page puts its parts: the key lines from HelpKeysY, HelpLineStep
-// apart; the blocks from HelpBlocksY, HelpBlockStep apart in two columns,
-// their texts in lines of HelpBlockColumns characters.
-constexpr int HelpKeysY = 60, HelpLineStep = 17;
+// Where the page puts its parts: the arrows' line and the column titles
+// above HelpKeysY, the other key lines from there, HelpLineStep apart; the
+// blocks from HelpBlocksY, HelpBlockStep apart in two columns, their texts in
+// lines of HelpBlockColumns characters.
+constexpr int HelpKeysY = 82, HelpLineStep = 18;
 constexpr int HelpBlocksY = 236, HelpBlockStep = 42;
 constexpr size_t HelpBlockColumns = 32;
 

@@ -44,7 +44,7 @@ TOptions::TOptions() : Menu(std::make_unique<TMenu>()) {
                 "KeyUp=Up|KeyDown=Down|KeyLeft=Left|KeyRight=Right|KeySelect=Return|KeyEscape=Escape");
     // Two-way items (key taps, rewind, movement) flip with Left, Right or
     // Return; the selected row has arrows besides its colour.
-    Menu->Setup("ToggleTwoOptions=Y|SelectedMark=FFC040");
+    Menu->Setup("ToggleTwoOptions=Y|SelectedMark=FFC040|SelectedBackground=2A2010");
     Menu->Setup(std::string("ItemExt=\"@OPTIONS\" \"Back=B\" \"%MV%Music volume: ") + OptionList + "\"");
     Menu->Setup(std::string("ItemExt=\"%SV%Effects volume ") + OptionList + "\"");
     Menu->Setup(ControlItemsSetup());

@@ -122,7 +122,7 @@ void TSelectMap::Say(const std::string& message) {
 void TSelectMap::DrawSelectedFacts(int32_t selected) {
     FillBox(0, SELECT_AUTHOR_Y, 639, 479, 0, 0, 0);
     if (FontCollection)
-        FontCollection->OutText(FontSwitch(0) + "Author:" + FontSwitch(1) + Authors[static_cast<size_t>(selected)], 320,
+        FontCollection->OutText(FontSwitch(0) + "Author: " + FontSwitch(1) + Authors[static_cast<size_t>(selected)], 320,
                                 SELECT_AUTHOR_Y, ALIGN_CENTER);
     FillBox(400, 130, 639, 165, 0, 0, 0);
     if (selected >= 0 && selected < static_cast<int32_t>(BestTicks.size()) && BestTicks[static_cast<size_t>(selected)] >= 0 &&

@@ -176,7 +176,7 @@ TEST_F(SelectMapTest, HeaderAndAuthorLineFollowingTheCursor) {
     ASSERT_EQ(screen.Authors, (std::vector<std::string>{"Alice", "Bob", SelectMapCreditLine}));
     auto authorShows = [](const std::string& author) {
         return ShowsText(0, SELECT_AUTHOR_Y, 639, 479, [&](TImage* image) {
-            FontCollection->OutTextOn(image, std::string(1, '\0') + "Author:\x01" + author, 320, SELECT_AUTHOR_Y,
+            FontCollection->OutTextOn(image, std::string(1, '\0') + "Author: \x01" + author, 320, SELECT_AUTHOR_Y,
                                       ALIGN_CENTER);
         });
     };
@@ -238,7 +238,7 @@ TEST_F(SelectMapTest, TheHintOfAStartedMapUnderTheAuthorLine) {
     screen.History = &history;
     auto shows = [](const std::vector<std::string>& lines) {
         return ShowsText(0, SELECT_AUTHOR_Y, 639, 479, [&](TImage* image) {
-            FontCollection->OutTextOn(image, std::string(1, '\0') + "Author:\x01" "Author", 320, SELECT_AUTHOR_Y,
+            FontCollection->OutTextOn(image, std::string(1, '\0') + "Author: \x01" "Author", 320, SELECT_AUTHOR_Y,
                                       ALIGN_CENTER);
             for (size_t i = 0; i < lines.size(); i++)
                 FontCollection->OutTextOn(image, "\x08" + lines[i], 320, SELECT_HINT_Y + 16 * static_cast<int>(i),
@@ -350,7 +350,7 @@ TEST_F(SelectMapTest, ALongMessageStaysInTheHintBlock) {
         if (frame == 2) Press(SDLK_RETURN);
         if (frame == 4) {
             shown = ShowsText(0, SELECT_AUTHOR_Y, 639, 479, [&](TImage* image) {
-                FontCollection->OutTextOn(image, std::string(1, '\0') + "Author:\x01" "Author", 320, SELECT_AUTHOR_Y,
+                FontCollection->OutTextOn(image, std::string(1, '\0') + "Author: \x01" "Author", 320, SELECT_AUTHOR_Y,
                                           ALIGN_CENTER);
                 for (size_t i = 0; i < lines.size(); i++)
                     FontCollection->OutTextOn(image, "\x08" + lines[i], 320, SELECT_HINT_Y + 16 * static_cast<int>(i),
