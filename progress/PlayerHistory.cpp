@@ -1,10 +1,10 @@
 #include "PlayerHistory.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "Logger.h"
+#include "SmallFile.h"
 #include "Stream.h"
 #include "Toolbox.h"
 
@@ -72,17 +72,12 @@ void TPlayerHistory::Bad(const std::string& message) const {
 bool TPlayerHistory::Load() {
     Players.clear();
     Unreadable = false;
-    std::ifstream in(FileName, std::ios::binary);
-    if (!in) return true;  // nothing remembered yet
     std::string text;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-        if (text.size() > MaxFileSize) break;
-    }
-    if (in.bad() || text.size() > MaxFileSize) {
-        Bad(text.size() > MaxFileSize ? "larger than " + std::to_string(MaxFileSize) + " bytes; not used"
-                                      : "cannot be read; not used");
+    const TSmallFileRead read = ReadSmallFile(FileName, MaxFileSize, text);
+    if (read == TSmallFileRead::Missing) return true;  // nothing remembered yet
+    if (read != TSmallFileRead::Read) {
+        Bad(read == TSmallFileRead::TooLarge ? "larger than " + std::to_string(MaxFileSize) + " bytes; not used"
+                                             : "cannot be read; not used");
         Unreadable = true;
         return false;
     }
