@@ -214,6 +214,9 @@ TEST_F(GameRunTest, PlayerPackAndProgressAcrossTwoRuns) {
     EXPECT_EQ(MapState("Alice", 3), 2);
     EXPECT_EQ(MapState("Alice", 1), 1);
     EXPECT_EQ(MapState("Alice", 4), 1);  // opened: three unfinished maps ahead again
+    // Beside the registry: the pack played last and the maps started.
+    const std::string history = ReadText("Pebblewick.history");
+    EXPECT_NE(history.find("[Alice]\nLastPack=flow.pw\nTried=1,4 flow.pw\n"), std::string::npos) << history;
 }
 
 TEST_F(GameRunTest, LeavingTheMapWithF10RecordsNothing) {
