@@ -338,7 +338,8 @@ TEST_F(GameRunTest, DataArchiveBesideOrAppendedToTheExecutable) {
 TEST_F(GameRunTest, ErasingAPlayerAsksFirst) {
     // Ann and Bob are made; Delete on Ann, then "No, just kidding." keeps her,
     // so does Escape; Delete on "-- New player --" does nothing; Delete and
-    // "Yes, blow it away!" erases her.
+    // "Yes, blow it away!" erases her, and what the game remembered of her.
+    std::ofstream("Pebblewick.history", std::ios::binary) << "[Ann]\nLastPack=flow.pw\n[Bob]\nLastPack=flow.pw\n";
     TRun run = Run(
         "wait 3\npress SPACE\nwait 5\n"
         "press RETURN\nwait 5\ntype Ann\npress RETURN\nwait 5\n"
@@ -354,6 +355,9 @@ TEST_F(GameRunTest, ErasingAPlayerAsksFirst) {
     EXPECT_EQ(reg.PlayerCount(), 1);
     EXPECT_EQ(reg.FindPlayer("Ann"), nullptr);
     EXPECT_NE(reg.FindPlayer("Bob"), nullptr);
+    const std::string history = ReadText("Pebblewick.history");
+    EXPECT_EQ(history.find("[Ann]"), std::string::npos) << history;
+    EXPECT_NE(history.find("[Bob]"), std::string::npos) << history;
 }
 
 TEST_F(GameRunTest, NameStoredWithBlanksKeepsItsProgress) {
