@@ -230,6 +230,9 @@ void ResourceSeeds() {
 
     Seed("fuzz_settings", "normal",
          Text("# Pebblewick settings\r\nWindowScale=Auto\r\nKeyTaps=Classic\r\nKey.Up=UP w\r\nKey.Leave=F10\r\n"));
+    Seed("fuzz_history", "normal",
+         Text("# history\n\n[Ann]\nLastPack=Main.pw\nTried=1,2,5 Main.pw\nTried=3 My Pack.pw\n\n[Bob]\nLastPack=Hard.pw\n"));
+    Seed("fuzz_history", "odd", Text("x=1\n[]\n[ a ]\ntried=0,9999,x Main.pw\nTried=4\nlastpack=a\nLASTPACK=b\n"));
     Seed("fuzz_settings", "odd", Text("=x\nnothing\n  KeyTaps = \nWindowScale=7\nwindowscale=2\n;c\n"));
 
     Seed("fuzz_replay", "full",
