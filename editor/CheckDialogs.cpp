@@ -244,8 +244,10 @@ void TCheckDialog::ShowResult(size_t row, const TCheckResult& r) {
     const bool searched = r.Kind != TCheckResult::TKind::Cancelled;
     Table->setItem(at, 2, new QTableWidgetItem(r.Text()));
     Table->setItem(at, 3, new QTableWidgetItem(searched ? QString("%1 s").arg(r.Seconds, 0, 'f', 1) : "-"));
-    Table->setItem(at, 4,
-                   new QTableWidgetItem(r.Kind == TCheckResult::TKind::Solvable ? QString::number(r.Ticks) : "-"));
+    // The ticks of the solution as it would be stored, beside those of the stored one.
+    Table->setItem(at, 4, new QTableWidgetItem(r.Kind == TCheckResult::TKind::Solvable
+                                                   ? QString::number(r.Solution.size())
+                                                   : "-"));
 }
 
 void TCheckDialog::Store() {

@@ -45,6 +45,8 @@ struct TCheckMap {
 class TCheckDialog : public QDialog {
     Q_OBJECT
 public:
+    // Check pack shows a table: per map its number, name, result, search
+    // time, the found solution's ticks and the stored solution's.
     TCheckDialog(QWidget* parent, const QString& mapcheck, const QString& packFile, std::vector<TCheckMap> maps,
                  int limitSeconds);
     ~TCheckDialog() override;

@@ -857,7 +857,7 @@ TEST_F(EditorWindow, CheckMapAndCheckPackRunTheSolver) {
     EXPECT_EQ(rows[0].mid(0, 2), (QStringList{"1", "One"}));
     EXPECT_EQ(rows[1].mid(0, 3), (QStringList{"2", "Two", "Impossible: 1 diamond sealed in (12, 4)"}));
     EXPECT_TRUE(rows[0][3].endsWith(" s")) << rows[0][3].toStdString();  // the search time
-    EXPECT_EQ(rows[0][4], QString::number(results[0].Ticks));
+    EXPECT_EQ(rows[0][4], QString::number(results[0].Solution.size()));
     EXPECT_EQ(rows[2][5], "4");  // the stored solution's ticks
     EXPECT_EQ(rows[1][5], "none");
     EXPECT_EQ(StatusBarSays(*Form, "2 of 3 maps solvable"), "2 of 3 maps solvable");
