@@ -6,6 +6,7 @@
 #include "MapWarnings.h"
 #include "SafeFiles.h"
 #include "TestGame.h"
+#include "ReachOverlay.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -189,6 +190,7 @@ void TMapView::paintEvent(QPaintEvent*) {
         for (int x = 1; x < MapColumns; ++x) p.drawLine(x * 32, 0, x * 32, MapRows * 32);
         for (int y = 1; y < MapRows; ++y) p.drawLine(0, y * 32, MapColumns * 32, y * 32);
     }
+    if (ShowUnreachable) PaintUnreachable(p, UnreachableCells(cells));
     // While a rectangle is dragged, the cells it would set carry white marks.
     for (const TCell& c : Form->ToolMarks()) p.fillRect(c.X * 32 + 8, c.Y * 32 + 8, 15, 15, Qt::white);
     Form->Selection().Paint(p, [this](int b) -> const QPixmap& { return Form->BlockPicture(std::min(b, BlockCount - 1)); });
@@ -510,6 +512,11 @@ void TMainForm::BuildMenu() {
         SaveViewSettings();
     });
     GridAct->setCheckable(true);
+    UnreachableAct = view->addAction("Show &unreachable cells", QKeySequence("U"), this, [this](bool on) {
+        View->ShowUnreachable = on;
+        View->update();
+    });
+    UnreachableAct->setCheckable(true);
 
     QMenu* help = menuBar()->addMenu("&Help");
     help->addAction("&Keys", QKeySequence::HelpContents, this, [this] {
@@ -1025,15 +1032,67 @@ void TMainForm::TakeRecordedRun() {
         ShowStatus(QString::fromStdString(which + " was completed in the game, but it has changed since: the run is not stored"));
         return;
     }
-    const int par = static_cast<int>(run.Keys.size());
+    OfferRecordedRun(map, run.Keys);
+}
+
+void TMainForm::OfferRecordedRun(int map, const std::string& recorded) {
+    // The run completed from the start the game happened to draw; it is
+    // stored only once it completes from every start, lengthened if need be.
+    const std::string which = "Map " + std::to_string(map + 1);
+    const std::string solver = Folder + SolverProgramName;
+    if (!FileExists(solver)) {
+        Dialogs->Error(this, which + " was completed in the game, but the run cannot be checked from every start: " +
+                                 "the solver (" + SolverProgramName + ") is not beside the editor. It is not stored.");
+        return;
+    }
+    const auto copy = SaveWorkCopy("run.pw", "the run's check");
+    if (!copy) return;
+    TReplay script;
+    script.Keys = recorded;
+    std::string error;
+    const QString scriptFile = TestDir->filePath("run-keys.pwr");
+    if (!WriteReplayFile(scriptFile.toStdString(), script, error)) {
+        Dialogs->Error(this, "The run cannot be checked: " + error);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TRunProof proof = ProveRun(QString::fromStdString(solver), *copy, map, scriptFile);
+    QApplication::restoreOverrideCursor();
+    QFile::remove(scriptFile);
+    QFile::remove(*copy);
+
+    const int played = static_cast<int>(recorded.size());
+    std::string question = which + " was completed in the game in " + std::to_string(played) + " ticks (" +
+                           TicksAsSeconds(played) + ").\r\n";
+    std::string keys = recorded;
+    switch (proof.Kind) {
+    case TRunProof::TKind::Holds:
+        question += "The run completes " + proof.Starts.toStdString() + ".\r\nStore this run as the map's solution?";
+        break;
+    case TRunProof::TKind::Lengthened: {
+        keys = proof.Keys.toStdString();
+        const int longer = static_cast<int>(keys.size());
+        question += "From some starts the door opens later: waiting " +
+                    std::to_string(longer - played) + " ticks longer at the door, the run completes " +
+                    proof.Starts.toStdString() + ".\r\nStore the lengthened run (" + std::to_string(longer) +
+                    " ticks, " + TicksAsSeconds(longer) + ") as the map's solution?";
+        break;
+    }
+    case TRunProof::TKind::Fails:
+        Dialogs->Information(this, question + "The run does not complete from every start (" +
+                                       proof.Reason.toStdString() +
+                                       "), and waiting longer at the door does not help: it is not stored.");
+        return;
+    case TRunProof::TKind::Failed:
+        Dialogs->Error(this, question + "The run cannot be checked from every start: " + proof.Reason.toStdString());
+        return;
+    }
     const auto& allNotes = Doc.Pack().Notes;
     const TMapNotes notes = static_cast<size_t>(map) < allNotes.size() ? allNotes[static_cast<size_t>(map)] : TMapNotes{};
-    std::string question = which + " was completed in the game in " + std::to_string(par) + " ticks (" +
-                           TicksAsSeconds(par) + ").\r\nStore this run as the map's solution?";
     if (!notes.Solution.empty())
         question += "\r\nThe solution stored now takes " + std::to_string(notes.Par) + " ticks.";
     if (!Dialogs->AskYesNo(this, question)) return;
-    Doc.SetMapSolution(map, run.Keys, par);
+    Doc.SetMapSolution(map, keys, static_cast<int>(keys.size()));
     ShowStatus(QString::fromStdString(which + ": the run is stored as its solution"));
 }
 
@@ -1045,6 +1104,23 @@ void TMainForm::CheckPackClick() {
     CheckMaps(maps);
 }
 
+std::optional<QString> TMainForm::SaveWorkCopy(const QString& fileName, const std::string& what) {
+    if (!TestDir) TestDir = std::make_unique<QTemporaryDir>();
+    if (!TestDir->isValid()) {
+        Dialogs->Error(this, "No temporary folder for " + what + ": " + TestDir->errorString().toStdString());
+        TestDir.reset();
+        return std::nullopt;
+    }
+    const QString copy = TestDir->filePath(fileName);
+    try {
+        ::SavePack(Doc.Pack(), copy.toStdString());
+    } catch (const std::exception& e) {
+        Dialogs->Error(this, e.what());
+        return std::nullopt;
+    }
+    return copy;
+}
+
 void TMainForm::CheckMaps(const std::vector<int>& maps) {
     const std::string solver = Folder + SolverProgramName;
     if (!FileExists(solver)) {
@@ -1053,38 +1129,30 @@ void TMainForm::CheckMaps(const std::vector<int>& maps) {
         return;
     }
     // The solver reads a copy of the pack as it is now, saved beside the test pack.
-    if (!TestDir) TestDir = std::make_unique<QTemporaryDir>();
-    if (!TestDir->isValid()) {
-        Dialogs->Error(this, "No temporary folder for the pack to check: " + TestDir->errorString().toStdString());
-        TestDir.reset();
-        return;
-    }
-    const QString copy = TestDir->filePath("check.pw");
-    try {
-        ::SavePack(Doc.Pack(), copy.toStdString());
-    } catch (const std::exception& e) {
-        Dialogs->Error(this, e.what());
-        return;
-    }
-    std::vector<int> stored;
+    const auto copy = SaveWorkCopy("check.pw", "the pack to check");
+    if (!copy) return;
+    std::vector<TCheckMap> list;
     for (int map : maps) {
         const TMapNotes& notes = Doc.Pack().Notes[static_cast<size_t>(map)];
-        stored.push_back(notes.Solution.empty() ? -1 : notes.Par);
+        std::string name, author;
+        SplitMapItem(Doc.MapItem(map), name, author);
+        list.push_back({map, FromLatin1(name), notes.Solution.empty() ? -1 : notes.Par});
     }
-    TCheckDialog dialog(this, QString::fromStdString(solver), copy, maps, stored, CheckSeconds);
-    if (maps.size() == 1)
-        dialog.OnStore = [this](int map, const TCheckResult& r) {
+    TCheckDialog dialog(this, QString::fromStdString(solver), *copy, list, CheckSeconds);
+    // Found solutions are stored as one undo step, however many.
+    dialog.OnStore = [this](const std::vector<std::pair<int, TCheckResult>>& found) {
+        std::vector<std::pair<int, std::string>> changed;
+        for (const auto& [map, r] : found) {
             const std::string keys = r.Solution.toStdString();
-            Doc.SetMapSolution(map, keys, static_cast<int>(keys.size()));
-        };
-    connect(&dialog, &QDialog::finished, this, [this, &dialog] {
-        int solvable = 0;
-        for (const auto& r : dialog.Results()) solvable += r.Kind == TCheckResult::TKind::Solvable;
-        ShowStatus(dialog.Results().size() == 1 ? dialog.Results()[0].Text()
-                                                 : QString("%1 of %2 maps solvable")
-                                                       .arg(solvable)
-                                                       .arg(dialog.Results().size()));
-    });
+            const TMapNotes& notes = Doc.Pack().Notes[static_cast<size_t>(map)];
+            if (notes.Solution != keys || notes.Par != static_cast<int>(keys.size())) changed.emplace_back(map, keys);
+        }
+        if (changed.empty()) return;
+        Doc.UndoStack()->beginMacro(changed.size() == 1 ? "Store solution" : "Store solutions");
+        for (const auto& [map, keys] : changed) Doc.SetMapSolution(map, keys, static_cast<int>(keys.size()));
+        Doc.UndoStack()->endMacro();
+    };
+    connect(&dialog, &QDialog::finished, this, [this, &dialog] { ShowStatus(dialog.Summary()); });
     CheckDialog = &dialog;
     dialog.exec();
     CheckDialog = nullptr;

@@ -46,6 +46,7 @@ public:
     double Scale() const { return Zoom; }
     void SetScale(double scale);
     bool ShowGrid = false;
+    bool ShowUnreachable = false;  // the cells the player can never reach are marked
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -83,6 +84,7 @@ public:
     QAction* UndoAction() const { return UndoAct; }
     QAction* RedoAction() const { return RedoAct; }
     QAction* GridAction() const { return GridAct; }
+    QAction* UnreachableAction() const { return UnreachableAct; }
     // The Edit menu; its map operations come last, and further map actions
     // (checks and the like) are appended there.
     QMenu* EditMenu() const { return EditMenuPtr; }
@@ -138,6 +140,9 @@ public:
     // there, offers to store it as the map's solution (once). Called by a
     // timer while the game may still be playing.
     void TakeRecordedRun();
+    // Checks a run of map (recorded in the game) from every start and offers
+    // it, lengthened where the door needs it, as the map's solution.
+    void OfferRecordedRun(int map, const std::string& keys);
     void CheckMapClick();
     void CheckPackClick();
     // Runs the solver on maps of a saved copy of the pack (Check map, Check pack).
@@ -217,6 +222,9 @@ private:
     // when there are none), nothing when the user cancelled.
     std::optional<std::vector<std::pair<std::string, std::string>>> AskAboutLockFiles(const std::string& pack);
     void GameEnded();
+    // Saves the pack as it is now under fileName in the temporary folder (for
+    // the solver); nothing, with the error shown, when that fails.
+    std::optional<QString> SaveWorkCopy(const QString& fileName, const std::string& what);
     void AddRecent(const std::string& fileName);
     void RebuildRecentMenu();
     // (MainFormTools.cpp)
@@ -260,6 +268,7 @@ private:
     QAction* UndoAct = nullptr;
     QAction* RedoAct = nullptr;
     QAction* GridAct = nullptr;
+    QAction* UnreachableAct = nullptr;
     QMenu* EditMenuPtr = nullptr;
     QMenu* RecentMenu = nullptr;
     QScrollArea* Scroller = nullptr;

@@ -3,6 +3,7 @@
 //   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file
 //   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER --stored
 //   mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]
+//   mapcheck [--seed N] PACK MAPNUMBER SCRIPT|@file|--stored --every-seed
 //
 // MAPNUMBER counts from 1; SCRIPT is one key per tick (U, D, L, R or '.'),
 // given as the text itself or as @file. A file may be a replay: its lines
@@ -15,7 +16,9 @@
 // working layer and the player, diamond and death lines. Exit code 0 when
 // completed, 1 when not, 2 for bad arguments, a pack that cannot be loaded or
 // a map without a stored solution. --solve searches for a script instead (see
-// SolveCommand.h).
+// SolveCommand.h); --every-seed plays the script from every start that matters
+// rather than from one seed, and says how to lengthen it when it falls short
+// there (EverySeedCommand).
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -34,7 +37,8 @@ namespace {
 int Usage(const std::string& problem) {
     std::cerr << "mapcheck: " << problem << "\n"
               << "usage: mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file|--stored\n"
-              << "       mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]\n";
+              << "       mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]\n"
+              << "       mapcheck [--seed N] PACK MAPNUMBER SCRIPT|@file|--stored --every-seed\n";
     return 2;
 }
 
@@ -50,7 +54,7 @@ bool ParseCount(const std::string& text, long long max, long long& value) {
 
 int main(int argc, char** argv) {
     bool showGrid = false, showSounds = false, stored = false, seedGiven = false;
-    bool solve = false, progressLines = false;
+    bool solve = false, progressLines = false, everySeed = false;
     long long seed = 1, ticks = 0, limitSeconds = 60, maxTicks = 3000;
     std::vector<std::string> args;
     for (int i = 1; i < argc; i++) {
@@ -70,6 +74,8 @@ int main(int argc, char** argv) {
             if (a == "--seed") seedGiven = true;
         } else if (a == "--solve") {
             solve = true;
+        } else if (a == "--every-seed") {
+            everySeed = true;
         } else if (a == "--progress") {
             progressLines = true;
         } else if (a == "--limit" || a == "--max-ticks") {
@@ -85,6 +91,8 @@ int main(int argc, char** argv) {
         }
     }
     if (solve && stored) return Usage("--solve and --stored exclude each other");
+    if (everySeed && (solve || showGrid || showSounds || ticks > 0))
+        return Usage("--every-seed plays many runs: --solve, --grid, --sounds and --ticks do not go with it");
     if (solve && args.size() != 2) return Usage("expected PACK MAPNUMBER with --solve");
     if (stored && args.size() != 2) return Usage("expected PACK MAPNUMBER with --stored");
     if (!solve && !stored && args.size() != 3) return Usage("expected PACK MAPNUMBER SCRIPT");
@@ -128,6 +136,8 @@ int main(int argc, char** argv) {
         script = ParseMapNotes(maps.Notes(index)).Solution;
         if (script.empty()) return Usage("map " + std::to_string(mapNumber) + " has no stored solution");
     }
+
+    if (everySeed) return EverySeedCommand(maps, index, static_cast<unsigned>(seed), script);
 
     TMapRunner runner(maps);
     TMapRunResult result = runner.Run(index, script, static_cast<int>(ticks), static_cast<unsigned>(seed));

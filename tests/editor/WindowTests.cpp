@@ -13,9 +13,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <chrono>
@@ -29,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Blocks.h"
 #include "CheckDialogs.h"
 #include "Logger.h"
 #include "MainForm.h"
@@ -41,6 +44,7 @@
 #include "Parameters.h"
 #include "PropsForm.h"
 #include "TestGame.h"
+#include "ReachOverlay.h"
 
 namespace fs = std::filesystem;
 
@@ -124,6 +128,22 @@ TMapPack ThreeMapPack() {
     pack.Notes[2] = ParseMapNotes("solution=RRDD\r\npar=4\r\nidea=kept\r\n");
     return pack;
 }
+
+// Map cells from rows of map characters (missing cells blank).
+TMapCells CellsOf(const std::vector<std::string>& rows) {
+    TMapCells cells;
+    for (int y = 0; y < MapRows && y < static_cast<int>(rows.size()); y++)
+        for (int x = 0; x < MapColumns && x < static_cast<int>(rows[static_cast<size_t>(y)].size()); x++)
+            cells.Set(x, y, static_cast<uint8_t>(BlockOfCode(static_cast<uint8_t>(rows[static_cast<size_t>(y)][static_cast<size_t>(x)]))));
+    return cells;
+}
+
+// The last diamond far enough from the door that its opening time shows.
+const std::vector<std::string> CorridorRows = {"%%%%%%%%%%%%%%%%%%%%", "%*...$......$.....!%", "%%%%%%%%%%%%%%%%%%%%"};
+// A barrel falls down the shaft over the cell before the door and blows up
+// whoever waits there too long.
+const std::vector<std::string> BarrelShaftRows = {"%%%%%%%%", "%%%&%%%%", "%%% %%%%", "%%% %%%%", "%%% %%%%", "%%% %%%%",
+                                                  "%%% %%%%", "%%% %%%%", "%%% %%%%", "%*$ !%%%", "%%%%%%%%"};
 
 class EditorWindow : public ::testing::Test {
 protected:
@@ -212,6 +232,15 @@ protected:
         std::ifstream f(path);
         for (std::string l; std::getline(f, l);) lines.push_back(l);
         return lines;
+    }
+    // The real solver beside the editor, with the game's pictures beside it
+    // (they give the exit door its real opening time).
+    void UseRealMapcheck() {
+        const char* bin = std::getenv("PW_BIN_DIR");
+        ASSERT_TRUE(bin && fs::exists(std::string(bin) + "/mapcheck"));
+        fs::copy_file(std::string(bin) + "/mapcheck", Folder + "programs/mapcheck");
+        const std::string data = std::string(bin) + "/Pebblewick.vev4";
+        if (fs::exists(data)) fs::create_symlink(data, Folder + "programs/Pebblewick.vev4");
     }
     void UseRealBoxpress() {
         const char* bin = std::getenv("PW_BIN_DIR");
@@ -968,48 +997,99 @@ TEST_F(EditorWindow, TestMapUsesATemporaryFolderAndPassesThePosition) {
     EXPECT_FALSE(fs::exists(temp));  // the test folder goes with the window
 }
 
-// The game records the completed test run; the editor offers it as the map's
-// solution (one undo step). A run of a map changed since the test is not
-// offered, and a damaged run file is reported.
-TEST_F(EditorWindow, TheRecordedTestRunCanBeStoredAsTheSolution) {
+// The game records the completed test run; the editor plays it from every
+// start with the real mapcheck (the door's opening time varies with the
+// start) and offers it as the map's solution (one undo step) only when it
+// completes from every one, lengthened at the door where need be. A run of a
+// map changed since the test is not offered, and a damaged run file is reported.
+TEST_F(EditorWindow, TheRecordedTestRunIsStoredOnlyWhenItCompletesFromEveryStart) {
+    UseRealMapcheck();
     auto gameWrites = [&](const std::string& keys) {
+        fs::remove(Folder + "Pebblewick.args");
         WriteProgram("Pebblewick", "printf '# map=2\\r\\n" + keys + "\\r\\n' > \"$5.tmp\" && mv \"$5.tmp\" \"$5\"\n");
     };
     auto offers = [&] {
         return std::count_if(Dialogs->Questions.begin(), Dialogs->Questions.end(),
-                             [](const std::string& q) { return q.find("Store this run") != std::string::npos; });
+                             [](const std::string& q) { return q.find("as the map's solution?") != std::string::npos; });
     };
-    ClickButton("Add");
+    TMapPack pack = ThreeMapPack();
+    pack.Maps[1] = CellsOf(CorridorRows);
+    pack.Maps[2] = CellsOf(BarrelShaftRows);
+    Form->Document().Reset(pack);
     Form->MapListBox()->setCurrentRow(1);
-    Dialogs->OkCancel = true;
+    const std::string solution = Form->Document().Pack().Notes[1].Solution;
 
-    gameWrites("RRRR.");
+    // Long enough from every start: offered as it is.
+    const std::string relaxed(30, 'R');
+    gameWrites(relaxed);
     Form->TestClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return offers() == 1; }, 5000));
-    EXPECT_EQ(Dialogs->Questions.back(), "Map 2 was completed in the game in 5 ticks (0.5 s).\r\n"
-                                         "Store this run as the map's solution?");
-    EXPECT_EQ(Form->Document().Pack().Notes[1].Solution, "RRRR.");
-    EXPECT_EQ(Form->Document().Pack().Notes[1].Par, 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offers() == 1; }, 10000));
+    EXPECT_EQ(Dialogs->Questions.back().rfind("Map 2 was completed in the game in 30 ticks (3.3 s).\r\n"
+                                              "The run completes from every start (16 seeds",
+                                              0),
+              0u)
+        << Dialogs->Questions.back();
+    EXPECT_NE(Dialogs->Questions.back().find("Store this run as the map's solution?"), std::string::npos);
+    EXPECT_EQ(Form->Document().Pack().Notes[1].Solution, relaxed);
+    EXPECT_EQ(Form->Document().Pack().Notes[1].Par, 30);
     EXPECT_TRUE(Form->StatusMessage().startsWith("Map 2: the run is stored as its solution"));
-    Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Form->Document().Pack().Notes[1].Solution, "");
     QTest::qWait(700);
     EXPECT_EQ(offers(), 1);  // offered once
+    Form->UndoClick();
+    EXPECT_EQ(Form->Document().Pack().Notes[1].Solution, solution);
 
-    fs::remove(Folder + "Pebblewick.args");
+    // Into the door at the first tick it opens from some start: offered held
+    // longer at the door, and what is stored completes from seeds 0 to 15.
+    const std::string justInTime(17, 'R');
+    gameWrites(justInTime);
+    Form->TestClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offers() == 2; }, 10000));
+    EXPECT_NE(Dialogs->Questions.back().find("From some starts the door opens later: waiting "), std::string::npos)
+        << Dialogs->Questions.back();
+    const std::string stored = Form->Document().Pack().Notes[1].Solution;
+    EXPECT_GT(stored.size(), justInTime.size());
+    EXPECT_EQ(stored.substr(0, justInTime.size()), justInTime);
+    EXPECT_EQ(Form->Document().Pack().Notes[1].Par, static_cast<int>(stored.size()));
+    const std::string saved = Saved("stored.pw", Form->Document().Pack());
+    for (int seed = 0; seed < 16; seed++) {
+        QProcess check;
+        check.start(QString::fromStdString(Folder + "programs/mapcheck"),
+                    {"--seed", QString::number(seed), QString::fromStdString(saved), "2", "--stored"});
+        ASSERT_TRUE(check.waitForFinished(10000));
+        EXPECT_EQ(check.exitCode(), 0) << "seed " << seed << ": " << check.readAllStandardOutput().toStdString();
+    }
+
+    // Waiting at the door under a falling barrel: not offered, and said why.
+    Form->MapListBox()->setCurrentRow(2);
+    gameWrites("RRR");
+    Form->TestClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs->Infos.empty(); }, 10000));
+    EXPECT_NE(Dialogs->Infos.back().find("does not complete from every start (seed "), std::string::npos)
+        << Dialogs->Infos.back();
+    EXPECT_NE(Dialogs->Infos.back().find(": died at tick "), std::string::npos) << Dialogs->Infos.back();
+    EXPECT_EQ(offers(), 2);
+    EXPECT_EQ(Form->Document().Pack().Notes[2].Solution, pack.Notes[2].Solution);
+
+    gameWrites(relaxed);
     Form->TestClick();
     ChooseBlock(7);
     Click(3, 3);  // changed while the game runs
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->StatusMessage().contains("has changed since"); }, 5000));
-    EXPECT_EQ(offers(), 1);
-    EXPECT_EQ(Form->Document().Pack().Notes[1].Solution, "");
+    EXPECT_EQ(offers(), 2);
 
-    fs::remove(Folder + "Pebblewick.args");
     gameWrites("RRXX");
     Form->TestClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs->Errors.empty(); }, 5000));
     EXPECT_NE(Dialogs->Errors[0].find("The run recorded by the game cannot be read"), std::string::npos);
-    EXPECT_EQ(Form->Document().Pack().Notes[1].Solution, "");
+
+    // Without the solver beside the editor the run cannot be checked: not stored.
+    fs::remove(Folder + "programs/mapcheck");
+    Form->UndoClick();  // the cell drawn above
+    gameWrites(relaxed);
+    Form->TestClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs->Errors.size() == 2; }, 5000));
+    EXPECT_NE(Dialogs->Errors[1].find("cannot be checked from every start"), std::string::npos) << Dialogs->Errors[1];
+    EXPECT_EQ(offers(), 2);
 }
 
 TEST_F(EditorWindow, MissingSiblingProgramsAreReported) {
@@ -1045,39 +1125,61 @@ TEST(EditorCommandLine, PackFileArgument) {
     for (const TCase& c : cases) EXPECT_EQ(PackFileArgument(c.Args), c.File) << c.Args.size();
 }
 
-// Check map and Check pack run the real solver beside the editor on a copy of the pack.
+// Acts inside the check dialog's own loop once it holds count results, then
+// closes it.
+void WhenChecked(TMainForm* form, size_t count, std::function<void(TCheckDialog&)> act) {
+    auto* timer = new QTimer(form);
+    QObject::connect(timer, &QTimer::timeout, form, [form, timer, count, act] {
+        TCheckDialog* dialog = form->CheckDialog;
+        if (!dialog || dialog->Results().size() < count) return;
+        timer->stop();
+        timer->deleteLater();
+        act(*dialog);
+        dialog->accept();
+    });
+    timer->start(20);
+}
+
+QPushButton* DialogButton(QDialog& dialog, const QString& text) {
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+QString StatusBarSays(TMainForm& form, const QString& text) {
+    for (QLabel* label : form.statusBar()->findChildren<QLabel*>())
+        if (label->text() == text) return text;
+    return "not said: " + text;
+}
+
+// A diamond walled in by steel at (12, 4).
+const std::vector<std::string> SealedRows = {"%%%%%%%%%%%%%%%%%%%%", "%*.........%%%%%%%%%", "%..........%%%%%%%%%",
+                                             "%.........!%%%%%%%%%", "%..........%$%%%%%%%", "%%%%%%%%%%%%%%%%%%%%"};
+
+// Check map and Check pack run the real solver beside the editor on a copy of
+// the pack: the result per map with its name, search time and ticks, the
+// reason of a map that cannot be solved, and found solutions stored as one
+// undo step.
 TEST_F(EditorWindow, CheckMapAndCheckPackRunTheSolver) {
-    const char* bin = std::getenv("PW_BIN_DIR");
-    ASSERT_TRUE(bin && fs::exists(std::string(bin) + "/mapcheck"));
-    fs::copy_file(std::string(bin) + "/mapcheck", Folder + "programs/mapcheck");
+    UseRealMapcheck();
     TMapPack pack = ThreeMapPack();
-    pack.Maps[1].Set(1, 0, 0);  // map 2 loses its player
+    pack.Maps[1] = CellsOf(SealedRows);
     Form->Document().Reset(pack);
     Form->CheckSeconds = 20;
 
-    // Acts inside the dialog's own loop once it holds count results, then closes it.
-    auto whenChecked = [this](size_t count, std::function<void(TCheckDialog&)> act) {
-        auto* timer = new QTimer(Form.get());
-        QObject::connect(timer, &QTimer::timeout, Form.get(), [this, timer, count, act] {
-            TCheckDialog* dialog = Form->CheckDialog;
-            if (!dialog || dialog->Results().size() < count) return;
-            timer->stop();
-            timer->deleteLater();
-            act(*dialog);
-            dialog->accept();
-        });
-        timer->start(20);
-    };
-
     std::vector<TCheckResult> results;
-    whenChecked(1, [&](TCheckDialog& d) {
+    WhenChecked(Form.get(), 1, [&](TCheckDialog& d) {
         results = d.Results();
         ASSERT_TRUE(d.OnStore);
-        d.OnStore(0, d.Results()[0]);
+        QPushButton* store = DialogButton(d, "Store as the map's solution");
+        ASSERT_TRUE(store && store->isVisible());
+        QTest::mouseClick(store, Qt::LeftButton);
     });
     Form->CheckMapClick();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].Kind, TCheckResult::TKind::Solvable) << results[0].Text().toStdString();
+    EXPECT_TRUE(results[0].Text().endsWith(" s of play)")) << results[0].Text().toStdString();
+    EXPECT_TRUE(results[0].Proof.startsWith("from every start (16 seeds")) << results[0].Proof.toStdString();
     const TMapNotes& stored = Form->Document().Pack().Notes[0];
     EXPECT_EQ(stored.Solution, results[0].Solution.toStdString());
     EXPECT_EQ(stored.Par, static_cast<int>(stored.Solution.size()));
@@ -1085,15 +1187,107 @@ TEST_F(EditorWindow, CheckMapAndCheckPackRunTheSolver) {
     Form->UndoClick();  // storing is one undo step
     EXPECT_TRUE(Form->Document().Pack().Notes[0].Solution.empty());
 
-    whenChecked(3, [&](TCheckDialog& d) { results = d.Results(); });
+    QTableWidget* table = nullptr;
+    std::vector<QStringList> rows;
+    WhenChecked(Form.get(), 3, [&](TCheckDialog& d) {
+        results = d.Results();
+        table = d.findChild<QTableWidget*>();
+        for (int r = 0; table && r < table->rowCount(); r++) {
+            QStringList row;
+            for (int c = 0; c < table->columnCount(); c++) row << (table->item(r, c) ? table->item(r, c)->text() : "");
+            rows.push_back(row);
+        }
+        QPushButton* store = DialogButton(d, "Store all found solutions");
+        ASSERT_TRUE(store && store->isVisible());
+        QTest::mouseClick(store, Qt::LeftButton);
+    });
     Form->CheckPackClick();
     ASSERT_EQ(results.size(), 3u);
     EXPECT_EQ(results[0].Kind, TCheckResult::TKind::Solvable);
-    EXPECT_EQ(results[1].Text().toStdString(), "Cannot be solved: no player");
+    EXPECT_EQ(results[1].Text().toStdString(), "Impossible: 1 diamond sealed in (12, 4)");
     EXPECT_EQ(results[2].Kind, TCheckResult::TKind::Solvable);
-    bool said = false;
-    for (QLabel* label : Form->statusBar()->findChildren<QLabel*>()) said |= label->text() == "2 of 3 maps solvable";
-    EXPECT_TRUE(said);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].mid(0, 2), (QStringList{"1", "One"}));
+    EXPECT_EQ(rows[1].mid(0, 3), (QStringList{"2", "Two", "Impossible: 1 diamond sealed in (12, 4)"}));
+    EXPECT_TRUE(rows[0][3].endsWith(" s")) << rows[0][3].toStdString();  // the search time
+    EXPECT_EQ(rows[0][4], QString::number(results[0].Solution.size()));
+    EXPECT_EQ(rows[2][5], "4");  // the stored solution's ticks
+    EXPECT_EQ(rows[1][5], "none");
+    EXPECT_EQ(StatusBarSays(*Form, "2 of 3 maps solvable"), "2 of 3 maps solvable");
+    // Both found solutions are stored, and undone, as one step.
+    EXPECT_EQ(Form->Document().Pack().Notes[0].Solution, results[0].Solution.toStdString());
+    EXPECT_EQ(Form->Document().Pack().Notes[2].Solution, results[2].Solution.toStdString());
+    Form->UndoClick();
+    EXPECT_TRUE(Form->Document().Pack().Notes[0].Solution.empty());
+    EXPECT_EQ(Form->Document().Pack().Notes[2].Solution, "RRDD");
+    EXPECT_FALSE(Form->Document().IsModified());
+}
+
+// Cancel stops the check: the maps not searched count as not checked, not as failures.
+TEST_F(EditorWindow, CancelledCheckPackCountsTheMapsNotChecked) {
+    UseRealMapcheck();
+    TMapPack pack = ThreeMapPack();
+    // Boulders everywhere: the search goes on until its limit.
+    std::vector<std::string> slow(12, std::string(20, '%'));
+    for (int y = 1; y < 10; y++)
+        for (int x = 1; x < 19; x++) slow[static_cast<size_t>(y)][static_cast<size_t>(x)] = (x + y) % 2 ? ' ' : '@';
+    slow[1][1] = '*';
+    slow[9][17] = '$';
+    slow[10][18] = '!';
+    pack.Maps[1] = CellsOf(slow);
+    Form->Document().Reset(pack);
+    Form->CheckSeconds = 30;
+
+    std::vector<TCheckResult> results;
+    QString status;
+    QStringList column;
+    WhenChecked(Form.get(), 1, [&](TCheckDialog& d) {
+        QPushButton* cancel = DialogButton(d, "Cancel");
+        ASSERT_TRUE(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.Results().size() == 2; }, 5000));
+        results = d.Results();
+        status = d.Summary();
+        auto* table = d.findChild<QTableWidget*>();
+        for (int r = 0; table && r < table->rowCount(); r++) column << table->item(r, 2)->text();
+    });
+    Form->CheckPackClick();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].Kind, TCheckResult::TKind::Solvable);
+    EXPECT_EQ(results[1].Kind, TCheckResult::TKind::Cancelled);
+    EXPECT_EQ(status, "1 of 1 checked maps solvable (1 checked, 2 not checked)");
+    EXPECT_EQ(column.mid(1), (QStringList{"Not checked", "Not checked"}));
+    EXPECT_EQ(StatusBarSays(*Form, status), status);
+}
+
+// View > Show unreachable cells (U) marks the open cells the player can never
+// reach: here a diamond walled in by steel and the open rows under the steel.
+TEST_F(EditorWindow, TheCellsThePlayerCannotReachAreMarkedOnRequest) {
+    TMapPack pack = ThreeMapPack();
+    pack.Maps[0] = CellsOf(SealedRows);
+    Form->Document().Reset(pack);
+    const std::vector<TCell> marked = UnreachableCells(Form->Document().Current());
+    EXPECT_EQ(marked.size(), 1u + 6 * 20);
+    auto isMarked = [&](TCell c) { return std::find(marked.begin(), marked.end(), c) != marked.end(); };
+    EXPECT_TRUE(isMarked({12, 4}));
+    EXPECT_TRUE(isMarked({0, 6}));
+    EXPECT_FALSE(isMarked({1, 1}));   // the player's own cell
+    EXPECT_FALSE(isMarked({10, 3}));  // the door
+    EXPECT_FALSE(isMarked({13, 4}));  // steel is a wall, not a place
+
+    Form->ZoomToFit();
+    auto colourAt = [&](TCell c) { return Form->PaintBox()->grab().toImage().pixelColor(CellCentre(c.X, c.Y) + QPoint(3, 0)); };
+    const QColor diamond = colourAt({12, 4}), sand = colourAt({2, 2});
+    EXPECT_FALSE(Form->UnreachableAction()->isChecked());
+    Key(Qt::Key_U);
+    EXPECT_TRUE(Form->UnreachableAction()->isChecked());
+    EXPECT_NE(colourAt({12, 4}), diamond);
+    EXPECT_EQ(colourAt({2, 2}), sand);
+    Key(Qt::Key_U);
+    EXPECT_EQ(colourAt({12, 4}), diamond);
+
+    // Without a player start nothing can be told.
+    EXPECT_TRUE(UnreachableCells(CellsOf({"%%%%", "%$ %", "%%%%"})).empty());
 }
 
 TEST(CheckResults, SolverOutputIsReadAsAPersonWouldSayIt) {
@@ -1103,12 +1297,21 @@ TEST(CheckResults, SolverOutputIsReadAsAPersonWouldSayIt) {
         TCheckResult::TKind Kind;
         const char* Text;
     } cases[] = {
-        {"solution: RRR\n          DD.\ncompleted at tick 6\n", 0, TCheckResult::TKind::Solvable,
-         "Solvable: completed at tick 6 (0.7 s)"},
+        {"solution: RRR\n          DD.\ncompleted at tick 55\ncompletes from every start (16 seeds), by tick 57\n", 0,
+         TCheckResult::TKind::Solvable, "Solvable: completed at tick 55 (6.1 s of play)"},
         {"no solution found (time limit reached)\n12 states explored\n", 1, TCheckResult::TKind::NotFound,
          "No solution found within the limit (time limit reached)"},
-        {"no solution found (no exit)\n0 states explored\n", 1, TCheckResult::TKind::Impossible,
-         "Cannot be solved: no exit"},
+        {"no solution found (every reachable state within 3000 ticks tried)\n", 1, TCheckResult::TKind::NotFound,
+         "No solution found within the limit (every reachable state within 3000 ticks tried)"},
+        {"no solution found (no exit)\n0 states explored\n", 1, TCheckResult::TKind::Impossible, "Impossible: no exit"},
+        {"no solution found (the exit cannot be reached)\n", 1, TCheckResult::TKind::Impossible,
+         "Impossible: the exit cannot be reached"},
+        {"no solution found (1 diamond sealed in (12, 4))\n", 1, TCheckResult::TKind::Impossible,
+         "Impossible: 1 diamond sealed in (12, 4)"},
+        {"no solution found (7 diamonds sealed in (1, 2), (3, 4), (5, 6), (7, 8) and 3 more)\n", 1,
+         TCheckResult::TKind::Impossible, "Impossible: 7 diamonds sealed in (1, 2), (3, 4), (5, 6), (7, 8) and 3 more"},
+        {"no solution found (more diamonds needed than the map holds)\n", 1, TCheckResult::TKind::Impossible,
+         "Impossible: more diamonds needed than the map holds"},
         {"solution: RXR\ncompleted at tick 3\n", 0, TCheckResult::TKind::Failed, "The solver failed: solution: RXR"},
         {"", 2, TCheckResult::TKind::Failed, "The solver failed: mapcheck ended with exit code 2"},
     };
@@ -1117,7 +1320,40 @@ TEST(CheckResults, SolverOutputIsReadAsAPersonWouldSayIt) {
         EXPECT_EQ(r.Kind, c.Kind) << c.Out;
         EXPECT_EQ(r.Text().toStdString(), c.Text) << c.Out;
     }
-    EXPECT_EQ(ParseSolverOutput("solution: RRR\n          DD.\ncompleted at tick 6\n", 0).Solution, "RRRDD.");
+    const TCheckResult solved = ParseSolverOutput(cases[0].Out, 0);
+    EXPECT_EQ(solved.Solution, "RRRDD.");
+    EXPECT_EQ(solved.Proof, "from every start (16 seeds), by tick 57");
+}
+
+TEST(CheckResults, EverySeedOutputIsRead) {
+    struct TCase {
+        const char* Out;
+        int Exit;
+        TRunProof::TKind Kind;
+        const char* Keys;
+        const char* Starts;
+        const char* Reason;
+    } cases[] = {
+        {"completed from every start (16 seeds, 2 door phases), by tick 20\n", 0, TRunProof::TKind::Holds, "",
+         "from every start (16 seeds, 2 door phases), by tick 20", ""},
+        {"not completed from every start (16 seeds, 2 door phases): 12 starts need the last key held up to 3 ticks "
+         "longer\nsolution: RRRR\n          RR\ncompletes from every start (16 seeds, 2 door phases), by tick 20\n",
+         1, TRunProof::TKind::Lengthened, "RRRRRR", "from every start (16 seeds, 2 door phases), by tick 20",
+         "12 starts need the last key held up to 3 ticks longer"},
+        {"not completed from every start (16 seeds): seed 6: died at tick 58\n", 1, TRunProof::TKind::Fails, "", "",
+         "seed 6: died at tick 58"},
+        {"mapcheck: cannot load the pack x.pw\n", 2, TRunProof::TKind::Failed, "", "",
+         "mapcheck: cannot load the pack x.pw"},
+        {"completed from every start (16 seeds), by tick 20\n", 1, TRunProof::TKind::Failed, "", "",
+         "completed from every start (16 seeds), by tick 20"},
+    };
+    for (const auto& c : cases) {
+        const TRunProof p = ParseProofOutput(c.Out, c.Exit);
+        EXPECT_EQ(p.Kind, c.Kind) << c.Out;
+        EXPECT_EQ(p.Keys.toStdString(), c.Keys) << c.Out;
+        EXPECT_EQ(p.Starts.toStdString(), c.Starts) << c.Out;
+        EXPECT_EQ(p.Reason.toStdString(), c.Reason) << c.Out;
+    }
 }
 
 // ------------------------------------------- nothing of the author's is lost
