@@ -117,7 +117,10 @@ bool StartSdlVideo() {
             const int result = SDL_Init(SDL_INIT_VIDEO);
             unsetenv("SDL_VIDEODRIVER");
             const std::string error = result == 0 ? std::string() : SDL_GetError();
-            if (result == 0 && CurrentVideoDriver() == driver) {
+            // A driver other than the one named must not go on; SDL may
+            // also not say which one it started (then the name stands).
+            const std::string started = result == 0 ? CurrentVideoDriver() : std::string();
+            if (result == 0 && (started.empty() || started == driver)) {
                 if (failures.empty() && attempt == 0) return true;
                 Log->Status("Video driver " + driver + " started" +
                                 (attempt > 0 ? " at attempt " + std::to_string(attempt + 1) : std::string()),
@@ -127,7 +130,7 @@ bool StartSdlVideo() {
             SDL_Quit();
             if (attempt == 2)
                 failures += (failures.empty() ? "" : "; ") + driver + ": " +
-                            (error.empty() ? "another driver started (" + CurrentVideoDriver() + ")" : error);
+                            (error.empty() ? "another driver started (" + started + ")" : error);
         }
     }
     const char* display = std::getenv("DISPLAY");
