@@ -1,5 +1,7 @@
 #include "QV_SDL.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -88,8 +90,19 @@ void PrepareSdlEnvironment() {
 
 bool Unset(const char* value) { return !value || !*value; }
 
-// The video driver SDL started with ("" when none).
+// The video driver SDL started with ("" when none). Under SDL 1.2 on SDL 2
+// (sdl12-compat), SDL 2 itself is asked: the 1.2 call may say nothing even
+// when a driver runs, and SDL_Init may report success with none running.
 std::string CurrentVideoDriver() {
+    using TGetDriver = const char* (*)();
+    static TGetDriver getDriver = nullptr;
+    if (!getDriver)
+        if (void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD))
+            getDriver = reinterpret_cast<TGetDriver>(dlsym(sdl2, "SDL_GetCurrentVideoDriver"));
+    if (getDriver) {
+        const char* name = getDriver();
+        return name ? name : "";
+    }
     char name[64] = "";
     if (!SDL_VideoDriverName(name, sizeof name)) return "";
     return name;
@@ -117,10 +130,9 @@ bool StartSdlVideo() {
             const int result = SDL_Init(SDL_INIT_VIDEO);
             unsetenv("SDL_VIDEODRIVER");
             const std::string error = result == 0 ? std::string() : SDL_GetError();
-            // A driver other than the one named must not go on; SDL may
-            // also not say which one it started (then the name stands).
+            // Only the driver named may go on: not another, and not none.
             const std::string started = result == 0 ? CurrentVideoDriver() : std::string();
-            if (result == 0 && (started.empty() || started == driver)) {
+            if (result == 0 && started == driver) {
                 if (failures.empty() && attempt == 0) return true;
                 Log->Status("Video driver " + driver + " started" +
                                 (attempt > 0 ? " at attempt " + std::to_string(attempt + 1) : std::string()),
@@ -130,7 +142,8 @@ bool StartSdlVideo() {
             SDL_Quit();
             if (attempt == 2)
                 failures += (failures.empty() ? "" : "; ") + driver + ": " +
-                            (error.empty() ? "another driver started (" + started + ")" : error);
+                            (error.empty() ? (started.empty() ? std::string("no driver started") : "driver " + started + " started instead")
+                                          : error);
         }
     }
     const char* display = std::getenv("DISPLAY");
