@@ -109,9 +109,9 @@ std::string CurrentVideoDriver() {
 }
 
 // Starts SDL's video on the display's own driver when the user chose none
-// (VideoDriverChoices). A driver that fails is tried twice more after a
-// pause (a display server that is slow to answer); false after a logged
-// message when none starts.
+// (VideoDriverChoices). A driver that fails is tried again after growing
+// pauses, about 3 s in all (a display server busy enough to turn a client
+// away); false after a logged message when none starts.
 bool StartSdlVideo() {
     const char* user = std::getenv("SDL_VIDEODRIVER");
     const std::vector<std::string> drivers =
@@ -123,27 +123,27 @@ bool StartSdlVideo() {
     }
     std::string failures;
     for (const std::string& driver : drivers) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (attempt > 0) SDL_Delay(200);
+        constexpr int Attempts = 6;
+        for (int attempt = 0; attempt < Attempts; ++attempt) {
+            if (attempt > 0) SDL_Delay(100u << (attempt - 1));  // 100, 200, 400, 800, 1600 ms
             // Named only while SDL starts: the user's environment stays as it was.
             setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
             const int result = SDL_Init(SDL_INIT_VIDEO);
             unsetenv("SDL_VIDEODRIVER");
-            const std::string error = result == 0 ? std::string() : SDL_GetError();
+            const std::string error = SDL_GetError();
             // Only the driver named may go on: not another, and not none.
             const std::string started = result == 0 ? CurrentVideoDriver() : std::string();
             if (result == 0 && started == driver) {
                 if (failures.empty() && attempt == 0) return true;
-                Log->Status("Video driver " + driver + " started" +
-                                (attempt > 0 ? " at attempt " + std::to_string(attempt + 1) : std::string()),
-                            kInit);
+                Log->Status("Video driver " + driver + " started at attempt " + std::to_string(attempt + 1), kInit);
                 return true;
             }
             SDL_Quit();
-            if (attempt == 2)
+            if (attempt == Attempts - 1)
                 failures += (failures.empty() ? "" : "; ") + driver + ": " +
-                            (error.empty() ? (started.empty() ? std::string("no driver started") : "driver " + started + " started instead")
-                                          : error);
+                            (result != 0        ? error
+                             : started.empty() ? "no driver started" + (error.empty() ? "" : " (" + error + ")")
+                                               : "driver " + started + " started instead");
         }
     }
     const char* display = std::getenv("DISPLAY");
@@ -180,6 +180,7 @@ std::vector<SDL_Event> TakeQueuedEvents() {
 }
 
 void OpenGamepads() {
+    if (SDL_WasInit(SDL_INIT_JOYSTICK)) return;  // opened with an earlier mode
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_JoystickOpen(i)) {
@@ -413,7 +414,8 @@ void Initialize(uint16_t width, uint16_t height, uint16_t bpp, uint32_t flags) {
     Mode2x2 = (flags & VIDEO_2X2) != 0;
     flags &= ~VIDEO_2X2;
     PrepareSdlEnvironment();
-    if (!StartSdlVideo()) {
+    // SDL may already run (full screen follows a window without stopping it).
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && !StartSdlVideo()) {
         SDL_Quit();
         Halt(1);
         return;
@@ -450,6 +452,9 @@ void Initialize(uint16_t width, uint16_t height, uint16_t bpp, uint32_t flags) {
         Halt(1);
         return;
     }
+    // A full screen that follows a window covers the desktop from its corner
+    // (SDL keeps the window where it was).
+    if (FullScreenMode && CurrentVideoDriver() == "x11") MoveX11Window(0, 0);
     ScreenImage = new TImage();
     ScreenImage->SetSurface(ScreenSurface, false);  // SDL owns the screen
     if (BackSurfaceInUse) {
@@ -492,6 +497,10 @@ int WindowScaleLimit() {
     const int height = ScreenHeight > 0 ? static_cast<int>(ScreenHeight) : 480;
     return AutoWindowScale(DesktopWidth, DesktopHeight, width, height);
 }
+
+namespace {
+void ReleaseMode();
+}  // namespace
 
 void CentredWindowPosition(int desktopWidth, int desktopHeight, int width, int height, int& x, int& y) {
     x = std::max(0, (desktopWidth - width) / 2);
@@ -554,14 +563,19 @@ void InitVideo(uint16_t width, uint16_t height, uint16_t bpp, uint32_t flags) {
     BackSurfaceInUse = (flags & VIDEO_BACKSURFACE) != 0;
     Initialize(width, height, bpp, flags & ~uint32_t(SDL_FULLSCREEN));
     if (flags & SDL_FULLSCREEN) {
-        // Full screen comes only after a windowed mode has been opened and closed.
-        Finalize();
+        // Full screen comes only after a windowed mode has been opened and
+        // closed. SDL keeps running in between: stopped and started again in
+        // one process, it may come back without its video driver and then
+        // take another one that shows nothing.
+        ReleaseMode();
         Initialize(width, height, bpp, flags | SDL_FULLSCREEN);
     }
     ImageDepth = bpp;
 }
 
-void Finalize() {
+namespace {
+// Frees the images of the mode; SDL goes on running.
+void ReleaseMode() {
     ForgetShownPicture();
     delete ScreenImage;
     ScreenImage = nullptr;
@@ -571,6 +585,11 @@ void Finalize() {
         BackImage = nullptr;
         BackSurface = nullptr;
     }
+}
+}  // namespace
+
+void Finalize() {
+    ReleaseMode();
     SDL_Quit();
     if (FramesFlipped > 0)
         Log->Status("QV_SDL: Average ms remaining in each frame: " + std::to_string(SpareTimeTotal / FramesFlipped),
