@@ -200,9 +200,22 @@ void AssignKey(TControls& controls, TAction action, int key) {
 // ---------------------------------------------------------------------------
 // Options screen
 
+std::string WindowSizeValues(int limit) {
+    std::string values = "Auto=0";
+    for (int f = 1; f <= std::clamp(limit, 1, MAX_WINDOW_SCALE); ++f)
+        values += "|" + std::to_string(f) + "x=" + std::to_string(f);
+    return "{" + values + "}";
+}
+
+namespace {
+// The window size the options show: the chosen factor, or the largest that
+// fits when the desktop cannot take the chosen one.
+int ShownWindowScale() { return std::min(Controls.WindowScale, WindowScaleLimit()); }
+}  // namespace
+
 std::string ControlItemsSetup() {
-    std::string s = "ItemExt=\"%WS%Window size: {Auto=0|1x=1|2x=2|3x=3|4x=4}\" \"%KT%Key taps: {Buffered=B|Classic=C}\" "
-                    "\"%KR%Key repeat delay: {";
+    std::string s = "ItemExt=\"%WS%Window size: " + WindowSizeValues(WindowScaleLimit()) +
+                    "\" \"%KT%Key taps: {Buffered=B|Classic=C}\" \"%KR%Key repeat delay: {";
     for (int ms = 0; ms <= MaxKeyRepeatDelay; ms += KeyRepeatDelayStep)
         s += (ms ? "|" : "") + DelayText(ms) + "=" + std::to_string(ms);
     s += "}\" \"Keys=KEYS\" > \"@KEYS\"";
@@ -212,7 +225,7 @@ std::string ControlItemsSetup() {
 }
 
 void ShowControls(TMenu& menu) {
-    menu.SetOptionValue("WS", std::to_string(Controls.WindowScale));  // applies a pending setup first
+    menu.SetOptionValue("WS", std::to_string(ShownWindowScale()));  // applies a pending setup first
     menu.SetOptionValue("KT", Controls.BufferedTaps ? "B" : "C");
     menu.SetOptionValue("RW", Controls.Rewind ? "On" : "Off");
     menu.SetOptionValue("MM", Controls.SmoothMovement ? "S" : "C");
@@ -225,7 +238,7 @@ void ShowControls(TMenu& menu) {
 
 void ApplyControlOptions(TMenu& menu) {
     const std::string scale = menu.GetOptionValue("WS");
-    if (!scale.empty() && std::atoi(scale.c_str()) != Controls.WindowScale) {
+    if (!scale.empty() && std::atoi(scale.c_str()) != ShownWindowScale()) {
         Controls.WindowScale = std::atoi(scale.c_str());
         SetWindowScale(Controls.WindowScale);
     }

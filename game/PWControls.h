@@ -82,6 +82,9 @@ void AssignKey(TControls& controls, TAction action, int key);
 // The options items of the controls, as one ItemExt setup text: "Window size",
 // "Key taps", the "Keys" sub-menu and the "Play" sub-menu ("Rewind", "Movement").
 std::string ControlItemsSetup();
+// The values of "Window size": Auto, then 1x up to limit (the largest factor
+// that fits the desktop, WindowScaleLimit), as a menu option list "{...}".
+std::string WindowSizeValues(int limit);
 // Shows the controls on the menu's items (after the menu was set up).
 void ShowControls(TMenu& menu);
 // Once per frame of the options screen: applies a changed window size or

@@ -190,7 +190,7 @@ void PressSpaceWait(TSplashScreen* splash) {
             else ClearScreen(0, 0, 0);
             drawPromptRow();
         }
-    } while (!KeyStates[SDLK_SPACE]);
+    } while (!KeyHeldOrTapped(SDLK_SPACE));  // a tap within one slow frame counts too
 }
 
 void TMain::PressSpace() { PressSpaceWait(Splash.get()); }

@@ -2,6 +2,8 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <vector>
@@ -59,6 +61,53 @@ uint16_t U16At(const std::vector<uint8_t>& b, size_t pos) {
 }
 
 bool InCharTable(const uint8_t* table, int code) { return (table[code / 8] & (0x80 >> (code % 8))) != 0; }
+
+// Paints a grey map (4 bytes of size, then one grey level a pixel; a short
+// map leaves the rest black) onto a black 32-bit sheet, each pixel a size x
+// size block in the colour scaled by its level. False (nothing painted) when
+// the sheet is of another kind.
+bool PaintGreyMap(const std::vector<uint8_t>& map, int w, int h, int size, uint8_t red, uint8_t green, uint8_t blue,
+                  SDL_Surface* sheet) {
+    if (!sheet || !sheet->pixels || SDL_MUSTLOCK(sheet) || sheet->format->BytesPerPixel != 4 || sheet->w < w * size ||
+        sheet->h < h * size)
+        return false;
+    uint32_t colour[256];
+    for (int g = 0; g < 256; ++g)
+        colour[g] = SDL_MapRGB(sheet->format, static_cast<uint8_t>(red * g / 255), static_cast<uint8_t>(green * g / 255),
+                               static_cast<uint8_t>(blue * g / 255));
+    const size_t available = map.size() - 4;
+    for (int y = 0; y < h; ++y) {
+        const size_t start = static_cast<size_t>(y) * static_cast<size_t>(w);
+        if (start >= available) break;
+        const uint8_t* grey = map.data() + 4 + start;
+        const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(w), available - start));
+        uint8_t* first = static_cast<uint8_t*>(sheet->pixels) + static_cast<size_t>(y) * size * sheet->pitch;
+        uint32_t* d = reinterpret_cast<uint32_t*>(first);
+        for (int x = 0; x < n; ++x) {
+            const uint32_t c = colour[grey[x]];
+            for (int k = 0; k < size; ++k) *d++ = c;
+        }
+        for (int k = 1; k < size; ++k)
+            std::memcpy(first + static_cast<size_t>(k) * sheet->pitch, first, static_cast<size_t>(n) * size * 4);
+    }
+    return true;
+}
+
+// Copies the picture into the sheet with every pixel a size x size block;
+// false (and nothing done) unless both hold pixels of one format.
+bool Enlarge(const TImage* picture, TImage* sheet, int size) {
+    const SDL_Surface* from = picture ? picture->Surface : nullptr;
+    SDL_Surface* to = sheet ? sheet->Surface : nullptr;
+    if (!from || !to) return false;
+    const SDL_PixelFormat* a = from->format;
+    const SDL_PixelFormat* b = to->format;
+    if (a->BitsPerPixel != b->BitsPerPixel || a->BytesPerPixel != b->BytesPerPixel || a->Rmask != b->Rmask ||
+        a->Gmask != b->Gmask || a->Bmask != b->Bmask || a->palette || b->palette || to->w < from->w * size ||
+        to->h < from->h * size)
+        return false;
+    ZoomBy(const_cast<SDL_Surface*>(from), to, size, 0, 0);
+    return true;
+}
 
 }  // namespace
 
@@ -132,6 +181,7 @@ std::unique_ptr<TImage> TFont::MakeSheet(int32_t size) const {
                 sheet->Draw(0, 0, own);
                 return sheet;
             }
+            if (Enlarge(own, sheet.get(), size)) return sheet;
             const SDL_PixelFormat* from = own->Surface->format;
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
@@ -151,6 +201,12 @@ std::unique_ptr<TImage> TFont::MakeSheet(int32_t size) const {
         const int w = U16At(map, 0), h = U16At(map, 2);
         if (w <= 0 || h <= 0) return std::make_unique<TImage>();
         if (!SheetSizeOk(int64_t{w} * size, int64_t{h} * size)) return nullptr;
+        {
+            auto sheet = std::make_unique<TImage>(w * size, h * size);
+            if (PaintGreyMap(map, w, h, size, static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+                             static_cast<uint8_t>(blue), sheet->Surface))
+                return sheet;
+        }
         if (size == 1) {
             FGreyMap->SetPosition(0);
             return std::make_unique<TImage>(*FGreyMap, static_cast<uint8_t>(red), static_cast<uint8_t>(green),
@@ -274,6 +330,12 @@ TGSDFont::TGSDFont(const std::string& name, uint8_t red, uint8_t green, uint8_t 
                      "QVFonts, TGSDFont.Create");
         bytes = {0, 0, 0, 0};
     }
+    if (!PictureDataSuffices(int64_t{w} * h, static_cast<int64_t>(bytes.size()) - 4)) {
+        Log->Warning("Grey map data ends early! (" + std::to_string(w) + "x" + std::to_string(h) + " promised, " +
+                         std::to_string(bytes.size() - 4) + " bytes)",
+                     "QVFonts, TGSDFont.Create");
+        bytes = {0, 0, 0, 0};
+    }
     FGreyMap = std::make_unique<TMemoryStream>(std::move(bytes));
     FColor = {red, green, blue};
     BuildSheet();
@@ -390,6 +452,11 @@ TQVRFont::TQVRFont(const std::string& name) {
         for (bool p : present) count += p ? 1 : 0;
         if (!SheetSizeOk(int64_t{count} * w, h + 1)) {
             Log->Warning("QVR font is too large! (" + name + ")", src);
+            ok = false;
+        } else if (!PictureDataSuffices(int64_t{count} * w * h,
+                                        static_cast<int64_t>((b.size() - pos) / ((w + 7) / 8)) * w)) {
+            // Cells the file could not even half fill: no font at all.
+            Log->Warning("QVR font file is truncated! (" + name + ")", src);
             ok = false;
         }
     }

@@ -1,12 +1,16 @@
 #include "QV_SDL.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "Image.h"
 #include "Logger.h"
 #include "Stream.h"
+#include "X11Window.h"
 
 SDL_Surface* ScreenSurface = nullptr;
 SDL_Surface* BackSurface = nullptr;
@@ -84,7 +88,99 @@ void PrepareSdlEnvironment() {
     setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
 }
 
+bool Unset(const char* value) { return !value || !*value; }
+
+// The video driver SDL started with ("" when none). Under SDL 1.2 on SDL 2
+// (sdl12-compat), SDL 2 itself is asked: the 1.2 call may say nothing even
+// when a driver runs, and SDL_Init may report success with none running.
+std::string CurrentVideoDriver() {
+    using TGetDriver = const char* (*)();
+    static TGetDriver getDriver = nullptr;
+    if (!getDriver)
+        if (void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD))
+            getDriver = reinterpret_cast<TGetDriver>(dlsym(sdl2, "SDL_GetCurrentVideoDriver"));
+    if (getDriver) {
+        const char* name = getDriver();
+        return name ? name : "";
+    }
+    char name[64] = "";
+    if (!SDL_VideoDriverName(name, sizeof name)) return "";
+    return name;
+}
+
+// Starts SDL's video on the display's own driver when the user chose none
+// (VideoDriverChoices). A driver that fails is tried again after growing
+// pauses, about 3 s in all (a display server busy enough to turn a client
+// away); false after a logged message when none starts.
+bool StartSdlVideo() {
+    const char* user = std::getenv("SDL_VIDEODRIVER");
+    const std::vector<std::string> drivers =
+        VideoDriverChoices(user, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (drivers.empty()) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        Log->Error(std::string("Could not initialize SDL : ") + SDL_GetError(), kInit);
+        return false;
+    }
+    std::string failures;
+    for (const std::string& driver : drivers) {
+        constexpr int Attempts = 6;
+        for (int attempt = 0; attempt < Attempts; ++attempt) {
+            if (attempt > 0) SDL_Delay(100u << (attempt - 1));  // 100, 200, 400, 800, 1600 ms
+            // Named only while SDL starts: the user's environment stays as it was.
+            setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+            const int result = SDL_Init(SDL_INIT_VIDEO);
+            unsetenv("SDL_VIDEODRIVER");
+            const std::string error = SDL_GetError();
+            // Only the driver named may go on: not another, and not none.
+            const std::string started = result == 0 ? CurrentVideoDriver() : std::string();
+            if (result == 0 && started == driver) {
+                if (failures.empty() && attempt == 0) return true;
+                Log->Status("Video driver " + driver + " started at attempt " + std::to_string(attempt + 1), kInit);
+                return true;
+            }
+            SDL_Quit();
+            if (attempt == Attempts - 1)
+                failures += (failures.empty() ? "" : "; ") + driver + ": " +
+                            (result != 0        ? error
+                             : started.empty() ? "no driver started" + (error.empty() ? "" : " (" + error + ")")
+                                               : "driver " + started + " started instead");
+        }
+    }
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string where = !Unset(wayland) ? std::string("Wayland display ") + wayland
+                                              : std::string("X display ") + (display ? display : "");
+    const std::string message = "No window can be opened on the " + where + " (" + failures +
+                                "). Set SDL_VIDEODRIVER to choose a video driver.";
+    Log->Error(message, kInit);
+    std::fprintf(stderr, "Pebblewick: %s\n", message.c_str());
+    return false;
+}
+
+// Moves the window so that it lies centred on the desktop, unless the user
+// placed it (SDL_VIDEO_WINDOW_POS, SDL_VIDEO_CENTERED). SDL keeps a window's
+// top-left corner when its size changes; only the X11 driver can be asked to
+// move it (a Wayland compositor places windows itself).
+void CentreWindow(int width, int height) {
+    if (!Unset(std::getenv("SDL_VIDEO_WINDOW_POS")) || !Unset(std::getenv("SDL_VIDEO_CENTERED"))) return;
+    if (DesktopWidth <= 0 || DesktopHeight <= 0 || CurrentVideoDriver() != "x11") return;
+    int x = 0, y = 0;
+    CentredWindowPosition(DesktopWidth, DesktopHeight, width, height, x, y);
+    MoveX11Window(x, y);
+}
+
+// Every event on its way, taken out of SDL's queue in order.
+std::vector<SDL_Event> TakeQueuedEvents() {
+    std::vector<SDL_Event> events;
+    SDL_PumpEvents();
+    SDL_Event batch[64];
+    int n;
+    while ((n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_ALLEVENTS)) > 0) events.insert(events.end(), batch, batch + n);
+    return events;
+}
+
 void OpenGamepads() {
+    if (SDL_WasInit(SDL_INIT_JOYSTICK)) return;  // opened with an earlier mode
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_JoystickOpen(i)) {
@@ -182,8 +278,24 @@ void ChooseMode(int width, int height, bool fullScreen, int& modeWidth, int& mod
         PictureY = (modeHeight - height * PictureScale) / 2;
         return;
     }
-    PictureScale = ScaleRequest >= 1 ? std::min(ScaleRequest, MAX_WINDOW_SCALE)
-                                     : AutoWindowScale(DesktopWidth, DesktopHeight, width, height);
+    if (ScaleRequest >= 1) {
+        // A request larger than the desktop allows is shown at the largest
+        // factor that fits (said once for each request).
+        const int limit = DesktopWidth > 0 && DesktopHeight > 0
+                              ? AutoWindowScale(DesktopWidth, DesktopHeight, width, height)
+                              : MAX_WINDOW_SCALE;
+        PictureScale = std::min({ScaleRequest, MAX_WINDOW_SCALE, limit});
+        static int toldRequest = 0;
+        if (PictureScale < ScaleRequest && toldRequest != ScaleRequest) {
+            toldRequest = ScaleRequest;
+            Log->Warning("Window scale " + std::to_string(ScaleRequest) + " does not fit the " +
+                             std::to_string(DesktopWidth) + "x" + std::to_string(DesktopHeight) + " desktop; scale " +
+                             std::to_string(PictureScale) + " is used",
+                         "QV_SDL, Window scale");
+        }
+    } else {
+        PictureScale = AutoWindowScale(DesktopWidth, DesktopHeight, width, height);
+    }
     modeWidth = width * PictureScale;
     modeHeight = height * PictureScale;
 }
@@ -304,8 +416,8 @@ void Initialize(uint16_t width, uint16_t height, uint16_t bpp, uint32_t flags) {
     Mode2x2 = (flags & VIDEO_2X2) != 0;
     flags &= ~VIDEO_2X2;
     PrepareSdlEnvironment();
-    if (SDL_Init(SDL_INIT_VIDEO) == -1) {
-        Log->Error(std::string("Could not initialize SDL : ") + SDL_GetError(), kInit);
+    // SDL may already run (full screen follows a window without stopping it).
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && !StartSdlVideo()) {
         SDL_Quit();
         Halt(1);
         return;
@@ -342,6 +454,9 @@ void Initialize(uint16_t width, uint16_t height, uint16_t bpp, uint32_t flags) {
         Halt(1);
         return;
     }
+    // A full screen that follows a window covers the desktop from its corner
+    // (SDL keeps the window where it was).
+    if (FullScreenMode && CurrentVideoDriver() == "x11") MoveX11Window(0, 0);
     ScreenImage = new TImage();
     ScreenImage->SetSurface(ScreenSurface, false);  // SDL owns the screen
     if (BackSurfaceInUse) {
@@ -378,6 +493,30 @@ int AutoWindowScale(int desktopWidth, int desktopHeight, int width, int height) 
     return scale;
 }
 
+int WindowScaleLimit() {
+    if (DesktopWidth <= 0 || DesktopHeight <= 0) return MAX_WINDOW_SCALE;
+    const int width = ScreenWidth > 0 ? static_cast<int>(ScreenWidth) : 640;
+    const int height = ScreenHeight > 0 ? static_cast<int>(ScreenHeight) : 480;
+    return AutoWindowScale(DesktopWidth, DesktopHeight, width, height);
+}
+
+namespace {
+void ReleaseMode();
+}  // namespace
+
+void CentredWindowPosition(int desktopWidth, int desktopHeight, int width, int height, int& x, int& y) {
+    x = std::max(0, (desktopWidth - width) / 2);
+    y = std::max(0, (desktopHeight - height) / 2);
+}
+
+std::vector<std::string> VideoDriverChoices(const char* userDriver, const char* display, const char* waylandDisplay) {
+    std::vector<std::string> drivers;
+    if (!Unset(userDriver)) return drivers;
+    if (!Unset(waylandDisplay)) drivers.push_back("wayland");
+    if (!Unset(display)) drivers.push_back("x11");
+    return drivers;
+}
+
 int FullScreenScale(int screenWidth, int screenHeight, int width, int height) {
     if (width <= 0 || height <= 0) return 1;
     return std::max(1, std::min(screenWidth / width, screenHeight / height));
@@ -390,6 +529,10 @@ void SetWindowScale(int request) {
     int w, h;
     ChooseMode(static_cast<int>(ScreenWidth), static_cast<int>(ScreenHeight), false, w, h);
     if (PictureScale == oldScale) return;
+    // The events already sent (keys pressed while the options screen drew
+    // its frame) are kept aside while the mode changes and go back in front
+    // of whatever the change itself brings.
+    std::vector<SDL_Event> pending = TakeQueuedEvents();
     SDL_Surface* surface = SDL_SetVideoMode(w, h, static_cast<int>(ScreenBPP), ModeFlags);
     if (!surface) {
         Log->Warning("No " + std::to_string(w) + "x" + std::to_string(h) + " window: " + SDL_GetError(),
@@ -406,6 +549,10 @@ void SetWindowScale(int request) {
     ScreenSurface = surface;
     ScreenImage->SetSurface(surface, false);
     ForgetShownPicture();
+    CentreWindow(surface->w, surface->h);
+    std::vector<SDL_Event> arrived = TakeQueuedEvents();
+    pending.insert(pending.end(), arrived.begin(), arrived.end());
+    for (SDL_Event& e : pending) SDL_PushEvent(&e);
 }
 
 void WindowToPicture(int& x, int& y) {
@@ -418,14 +565,19 @@ void InitVideo(uint16_t width, uint16_t height, uint16_t bpp, uint32_t flags) {
     BackSurfaceInUse = (flags & VIDEO_BACKSURFACE) != 0;
     Initialize(width, height, bpp, flags & ~uint32_t(SDL_FULLSCREEN));
     if (flags & SDL_FULLSCREEN) {
-        // Full screen comes only after a windowed mode has been opened and closed.
-        Finalize();
+        // Full screen comes only after a windowed mode has been opened and
+        // closed. SDL keeps running in between: stopped and started again in
+        // one process, it may come back without its video driver and then
+        // take another one that shows nothing.
+        ReleaseMode();
         Initialize(width, height, bpp, flags | SDL_FULLSCREEN);
     }
     ImageDepth = bpp;
 }
 
-void Finalize() {
+namespace {
+// Frees the images of the mode; SDL goes on running.
+void ReleaseMode() {
     ForgetShownPicture();
     delete ScreenImage;
     ScreenImage = nullptr;
@@ -435,6 +587,11 @@ void Finalize() {
         BackImage = nullptr;
         BackSurface = nullptr;
     }
+}
+}  // namespace
+
+void Finalize() {
+    ReleaseMode();
     SDL_Quit();
     if (FramesFlipped > 0)
         Log->Status("QV_SDL: Average ms remaining in each frame: " + std::to_string(SpareTimeTotal / FramesFlipped),
@@ -649,9 +806,15 @@ std::unique_ptr<TMemoryStream> ImageToGreyMap(const TImage* image) {
     stream->WriteU16(static_cast<uint16_t>(w));
     stream->WriteU16(static_cast<uint16_t>(h));
     std::vector<uint8_t> row(static_cast<size_t>(w));
+    SDL_Surface* s = image ? image->Surface : nullptr;
+    // The surface is read in place when it can be; GetPixel otherwise.
+    const bool direct = s && s->pixels && !SDL_MUSTLOCK(s) && s->format->BytesPerPixel == 4;
     for (int y = 0; y < h; ++y) {
+        const uint32_t* line =
+            direct ? reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch)
+                   : nullptr;
         for (int x = 0; x < w; ++x) {
-            const uint32_t p = image->GetPixel(x, y);
+            const uint32_t p = line ? line[x] : image->GetPixel(x, y);
             const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
             row[static_cast<size_t>(x)] = static_cast<uint8_t>((30 * r + 59 * g + 11 * b) / 100);
         }

@@ -103,11 +103,28 @@ extern int DesktopWidth, DesktopHeight;  // as SDL reported it before the first 
 // width x height picture fits the desktop's usable area (the desktop less a
 // band for the title bar and panels); 1 when the desktop is unknown.
 int AutoWindowScale(int desktopWidth, int desktopHeight, int width, int height);
+// The largest factor a window may have on this desktop: AutoWindowScale of
+// the drawing target (640 x 480 before the first mode), MAX_WINDOW_SCALE
+// while the desktop is unknown. A larger request is shown at this factor.
+int WindowScaleLimit();
 // The largest whole factor at which the picture fits the screen (at least 1).
 int FullScreenScale(int screenWidth, int screenHeight, int width, int height);
 // Changes the window's scale while the game runs (or SCALE_AUTO); in full
-// screen the request is kept for the next windowed start.
+// screen the request is kept for the next windowed start. The window stays
+// centred on the desktop, and no event on its way is lost to the change.
 void SetWindowScale(int request);
+// Where a window of that size lies centred on the desktop (never above or
+// left of its top-left corner).
+void CentredWindowPosition(int desktopWidth, int desktopHeight, int width, int height, int& x, int& y);
+
+// --- the video driver -------------------------------------------------------
+// With a display to show on and no driver chosen by the user, the game names
+// SDL the display's own driver, so that SDL never falls back to one that shows
+// nothing (a console framebuffer, an off-screen driver). The drivers to try,
+// in order, for the environment's values (null or empty for unset): none when
+// the user chose one (SDL_VIDEODRIVER) or no display is set; else "wayland"
+// for WAYLAND_DISPLAY, then "x11" for DISPLAY (XWayland on a Wayland desktop).
+std::vector<std::string> VideoDriverChoices(const char* userDriver, const char* display, const char* waylandDisplay);
 // A window position mapped back to the drawing target, clamped to it.
 void WindowToPicture(int& x, int& y);
 

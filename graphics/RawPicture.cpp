@@ -275,9 +275,17 @@ void TRawPicture::SetPixelBGR(int x, int y, uint32_t rgb) {
     Pixels[i + 2] = static_cast<uint8_t>(rgb >> 16);
 }
 
+bool PictureDataSuffices(int64_t pixels, int64_t fillable) {
+    constexpr int64_t kSmallPicture = 4096;
+    fillable = std::max<int64_t>(fillable, 0);
+    return fillable * 2 >= pixels || pixels - fillable <= kSmallPicture;
+}
+
 // Takes the size a header gave: on a size no picture can have (0, negative,
-// or beyond the limits) the picture becomes empty with a warning.
-static bool TakeSize(TRawPicture& p, int64_t width, int64_t height, const char* method) {
+// or beyond the limits) the picture becomes empty with a warning. fillable is
+// the most pixels the bytes at hand can give; a picture they cannot fill
+// (PictureDataSuffices) becomes empty with a warning too.
+static bool TakeSize(TRawPicture& p, int64_t width, int64_t height, const char* method, int64_t fillable) {
     if (width < 1 || height < 1 || width > RAW_MAX_SIDE || height > RAW_MAX_SIDE ||
         width * height > RAW_MAX_PIXELS) {
         Log->Warning("Invalid picture size! (" + std::to_string(width) + "x" + std::to_string(height) + ")",
@@ -285,8 +293,19 @@ static bool TakeSize(TRawPicture& p, int64_t width, int64_t height, const char* 
         p.Clear();
         return false;
     }
+    if (!PictureDataSuffices(width * height, fillable)) {
+        Log->Warning("Picture data ends early! (" + std::to_string(width) + "x" + std::to_string(height) +
+                         " promised, data for at most " + std::to_string(std::max<int64_t>(fillable, 0)) +
+                         " pixels)",
+                     Src(method));
+        p.Clear();
+        return false;
+    }
     return p.Allocate(static_cast<int32_t>(width), static_cast<int32_t>(height));
 }
+
+// The most pixels n bytes hold at bits bits a pixel.
+static int64_t PixelsIn(int64_t bytes, int64_t bits) { return bits > 0 ? std::max<int64_t>(bytes, 0) * 8 / bits : 0; }
 
 // ---------------------------------------------------------------------------
 // File forms and the choice by extension
@@ -371,7 +390,10 @@ void TRawPicture::ReadBMPStream(TStream& stream) {
     const bool topDown = height < 0;
     if (topDown) height = -height;
 
-    if (!TakeSize(*this, width, height, "ReadBMP")) return;
+    // Run-length data can move over the picture without pixels: it fills any size.
+    const int64_t fillable = bpp == 8 && compression == 1 ? int64_t{RAW_MAX_PIXELS}
+                                                          : PixelsIn(static_cast<int64_t>(r.Size()) - 54, bpp);
+    if (!TakeSize(*this, width, height, "ReadBMP", fillable)) return;
     Kind = RAW_KIND_NONE;
     Info.clear();
     const int w = Width, h = Height;
@@ -484,7 +506,7 @@ void TRawPicture::ReadCELStream(TStream& stream) {
         WarnTruncated("ReadCEL");
         return;
     }
-    if (!TakeSize(*this, w, h, "ReadCEL")) return;
+    if (!TakeSize(*this, w, h, "ReadCEL", static_cast<int64_t>(r.Size()) - 32 - 768)) return;
     Kind = RAW_KIND_NONE;
     Info.clear();
     const uint8_t* p = r.Take(768);
@@ -537,7 +559,7 @@ void TRawPicture::ReadMIStream(TStream& stream) {
         WarnTruncated("ReadMI");
         return;
     }
-    if (!TakeSize(*this, w, h, "ReadMI")) return;
+    if (!TakeSize(*this, w, h, "ReadMI", PixelsIn(static_cast<int64_t>(r.Left()), grey ? 8 : rgb24 ? 24 : 16))) return;
     Kind = RAW_KIND_NONE;
     Info.clear();
     const size_t n = static_cast<size_t>(w) * h;
@@ -574,7 +596,7 @@ void TRawPicture::ReadKEPStream(TStream& stream) {
         ++w;
         ++h;
     }
-    if (!TakeSize(*this, w, h, "ReadKEP")) return;
+    if (!TakeSize(*this, w, h, "ReadKEP", static_cast<int64_t>(r.Left()))) return;
     Kind = RAW_KIND_NONE;
     Info.clear();
     const size_t n = static_cast<size_t>(w * h);
@@ -591,7 +613,8 @@ void TRawPicture::ReadK16Stream(TStream& stream) {
     TByteReader r(stream);
     uint16_t mx = 0, my = 0;
     if (!r.U16(mx) || !r.U16(my)) return WarnTruncated("ReadK16");
-    if (!TakeSize(*this, int64_t(mx) + 1, int64_t(my) + 1, "ReadK16")) return;
+    if (!TakeSize(*this, int64_t(mx) + 1, int64_t(my) + 1, "ReadK16", PixelsIn(static_cast<int64_t>(r.Left()), 16)))
+        return;
     Kind = RAW_KIND_NONE;
     Info.clear();
     const size_t n = static_cast<size_t>(Width) * static_cast<size_t>(Height);
@@ -606,7 +629,7 @@ void TRawPicture::ReadGSDStream(TStream& stream) {
     TByteReader r(stream);
     uint16_t w = 0, h = 0;
     if (!r.U16(w) || !r.U16(h)) return WarnTruncated("ReadGSD");
-    if (!TakeSize(*this, w, h, "ReadGSD")) return;
+    if (!TakeSize(*this, w, h, "ReadGSD", static_cast<int64_t>(r.Left()))) return;
     Kind = RAW_KIND_NONE;
     Info.clear();
     const size_t n = static_cast<size_t>(w) * h;
@@ -637,7 +660,13 @@ void TRawPicture::ReadTGAStream(TStream& stream) {
     const uint8_t* id = r.Take(idLength);
     if (!id) return WarnTruncated("ReadTGA");
 
-    if (!TakeSize(*this, w, h, "ReadTGA")) return;
+    // Bytes a pixel value takes; a run-length packet of 1 + that many bytes
+    // gives up to 128 pixels. A colour map comes first.
+    const int64_t valueBytes = (type == 1 || type == 9 || type == 3 || type == 11) ? 1 : std::max(1, depth / 8);
+    const int64_t pixelBytes = static_cast<int64_t>(r.Left()) - ((type == 1 || type == 9) ? int64_t{mapLength} * 3 : 0);
+    const int64_t fillable =
+        type >= 9 && type <= 11 ? (std::max<int64_t>(pixelBytes, 0) / (1 + valueBytes) + 1) * 128 : pixelBytes / valueBytes;
+    if (!TakeSize(*this, w, h, "ReadTGA", fillable)) return;
     switch (idLength) {
         case 0: Kind = RAW_KIND_NONE; break;
         case 2: Kind = RAW_KIND_ANIMATION; break;

@@ -23,6 +23,13 @@ constexpr int32_t RAW_KIND_OTHER = 255;             // identification field of a
 constexpr int32_t RAW_MAX_SIDE = 16383;
 constexpr int64_t RAW_MAX_PIXELS = 16 * 1024 * 1024;
 
+// Whether data for fillable pixels is enough for a picture of that many
+// pixels. A file cut short is still read, with black for the pixels it
+// lacks, unless the data could not fill even half of the picture and more
+// than a small picture's worth (4096 pixels) is missing: then the header is
+// taken for damage, so that a few bytes never make a picture of megabytes.
+bool PictureDataSuffices(int64_t pixels, int64_t fillable);
+
 // The global palette (red, green, blue per entry); the KEP reader paints with it.
 extern uint8_t GlobalPalette[256][3];
 // The built-in table the global palette starts from.

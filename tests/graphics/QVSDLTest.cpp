@@ -493,3 +493,104 @@ TEST_F(VideoTest, GameControllerActsAsKeys) {
     EXPECT_EQ(KeyStates[SDLK_DOWN], 1);
     EXPECT_EQ(PadHeld[SDLK_LEFT], 0);
 }
+
+namespace {
+// Sets (or, for null, removes) an environment variable for one scope.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* name, const char* value) : Name(name) {
+        const char* old = std::getenv(name);
+        Had = old != nullptr;
+        if (Had) Old = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~TScopedEnv() {
+        if (Had) setenv(Name.c_str(), Old.c_str(), 1);
+        else unsetenv(Name.c_str());
+    }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    std::string Name, Old;
+    bool Had = false;
+};
+}  // namespace
+
+// With a display set and no driver chosen, only the display's own driver may
+// show the game: Wayland first on a Wayland desktop, then X11 (XWayland).
+TEST_F(VideoTest, TheDisplaysOwnDriverIsChosenUnlessTheUserChoseOne) {
+    using TList = std::vector<std::string>;
+    struct Case {
+        const char *User, *Display, *Wayland;
+        TList Drivers;
+    };
+    const Case cases[] = {
+        {nullptr, ":0", nullptr, {"x11"}},
+        {"", ":0", "", {"x11"}},
+        {nullptr, nullptr, "wayland-0", {"wayland"}},
+        {nullptr, ":0", "wayland-0", {"wayland", "x11"}},
+        {"x11", ":0", "wayland-0", {}},  // the user's choice stays SDL's business
+        {"dummy", ":0", nullptr, {}},
+        {nullptr, nullptr, nullptr, {}},  // no display: SDL chooses as it always did
+        {nullptr, "", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.User ? c.User : "-") + " " + (c.Display ? c.Display : "-") + " " +
+                     (c.Wayland ? c.Wayland : "-"));
+        EXPECT_EQ(VideoDriverChoices(c.User, c.Display, c.Wayland), c.Drivers);
+    }
+}
+
+// A start on a display that cannot be reached ends with a message naming it,
+// and never goes on with a driver that shows no window.
+TEST_F(VideoTest, AnUnreachableDisplayStopsTheStartWithAMessage) {
+    const TScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    const TScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    const TScopedEnv display("DISPLAY", ":64999");
+    TLogCapture cap;
+    InitVideo(64, 48, 32, VIDEO_BACKSURFACE);
+    EXPECT_EQ(Halts, std::vector<int>{1});
+    EXPECT_EQ(ScreenSurface, nullptr);
+    EXPECT_TRUE(cap.ContainsPart("No window can be opened on the X display :64999 (x11: "))
+        << (cap.Lines().empty() ? "" : cap.Lines().back());
+    EXPECT_EQ(std::getenv("SDL_VIDEODRIVER"), nullptr);  // the environment is left as it was
+}
+
+// A window scale larger than the desktop takes is shown at the largest that
+// fits, said once; a change of scale keeps the events already on their way.
+TEST_F(VideoTest, TooLargeScalesAreClampedAndAScaleChangeKeepsPendingKeys) {
+    DesktopWidth = 1920;
+    DesktopHeight = 1080;
+    EXPECT_EQ(WindowScaleLimit(), 2);
+    ScaleRequest = 3;
+    {
+        TLogCapture cap;
+        Open(VIDEO_BACKSURFACE, 640, 480);
+        EXPECT_EQ(PictureScale, 2);
+        EXPECT_EQ(ScreenSurface->w, 1280);
+        EXPECT_EQ(ScreenSurface->h, 960);
+        int told = 0;
+        for (const std::string& line : cap.Lines())
+            if (line.find("Window scale 3 does not fit the 1920x1080 desktop; scale 2 is used") != std::string::npos)
+                ++told;
+        EXPECT_EQ(told, 1);
+        SetWindowScale(4);  // still 2: the window stays as it is
+        EXPECT_EQ(ScreenSurface->w, 1280);
+        EXPECT_TRUE(cap.ContainsPart("Window scale 4 does not fit the 1920x1080 desktop; scale 2 is used"));
+    }
+    // Keys typed while the options change the size arrive, in their order.
+    PushKey(SDLK_a, true);
+    PushKey(SDLK_a, false);
+    PushKey(SDLK_b, true);
+    PushKey(SDLK_b, false);
+    SetWindowScale(1);
+    EXPECT_EQ(ScreenSurface->w, 640);
+    PushKey(SDLK_c, true);
+    EXPECT_EQ(ReadKey(false), 'a');
+    EXPECT_EQ(ReadKey(false), 'b');
+    EXPECT_EQ(ReadKey(false), 'c');
+    EXPECT_EQ(ReadKey(false), NO_KEY);
+    EXPECT_EQ(KeyTaps[SDLK_b], TAP_KEYBOARD);
+}

@@ -635,6 +635,62 @@ TEST_F(RawPictureTest, EveryReaderSurvivesDamagedHeadersAndCuts) {
     }
 }
 
+// A header that promises far more pixels than its data can give is taken for
+// damage before any picture of that size is made; a file merely cut short,
+// or a small one, is still read with black for what it lacks, and run-length
+// data that really fills a large picture is read in full.
+TEST_F(RawPictureTest, HeadersPromisingFarMoreThanTheDataAreRefused) {
+    using TReader = void (TRawPicture::*)(TStream&);
+    auto gsd = [](int w, int h, size_t bytes) {
+        TBytes b;
+        Put16(b, static_cast<uint32_t>(w));
+        Put16(b, static_cast<uint32_t>(h));
+        b.resize(4 + bytes, 0x40);
+        return b;
+    };
+    TBytes tga = TgaHeader(2, 2000, 2000, 24, 0x20);
+    tga.resize(tga.size() + 30, 9);
+    TBytes runs = TgaHeader(11, 256, 256, 8, 0x20);  // 512 packets of 128 grey pixels
+    for (int i = 0; i < 512; ++i) {
+        runs.push_back(0xFF);
+        runs.push_back(0x77);
+    }
+    TBytes mi = {'M', 'I', 0x00, 0x01, '2', '4', 0, 0};
+    Put16(mi, 300);
+    Put16(mi, 300);
+    mi.resize(mi.size() + 3, 1);
+    struct {
+        const char* Name;
+        TReader Reader;
+        TBytes Bytes;
+        int Width;
+    } cases[] = {
+        {"gsd of 4000 x 4000 in 10 bytes", &TRawPicture::ReadGSDStream, gsd(4000, 4000, 10), 0},
+        {"tga of 2000 x 2000 in 30 bytes", &TRawPicture::ReadTGAStream, tga, 0},
+        {"mi of 300 x 300 in 3 bytes", &TRawPicture::ReadMIStream, mi, 0},
+        {"bmp of 1000 x 1000 without pixels", &TRawPicture::ReadBMPStream, Bmp(1000, 1000, 24, 0, {}, {}), 0},
+        {"small picture cut short", &TRawPicture::ReadGSDStream, gsd(60, 60, 10), 60},
+        {"large picture more than half there", &TRawPicture::ReadGSDStream, gsd(200, 200, 20001), 200},
+        {"run-length data filling 256 x 256", &TRawPicture::ReadTGAStream, runs, 256},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLogCapture cap;
+        TMemoryStream m(c.Bytes);
+        TRawPicture p;
+        (p.*c.Reader)(m);
+        EXPECT_EQ(p.Width, c.Width);
+        EXPECT_EQ(p.Pixels.size(), static_cast<size_t>(p.Width) * p.Height * 3);
+        if (c.Width == 0) {
+            EXPECT_TRUE(cap.ContainsPart("Picture data ends early! (")) << (cap.Lines().empty() ? "" : cap.Lines().back());
+        }
+    }
+    TMemoryStream m(runs);
+    TRawPicture p;
+    p.ReadTGAStream(m);
+    EXPECT_EQ(RawAt(p, 255, 255), 0x777777u);
+}
+
 TEST_F(RawPictureTest, DefaultPaletteIsLoaded) {
     EXPECT_EQ(GlobalPalette[1][0], 0xFC);
     EXPECT_EQ(GlobalPalette[2][2], 0xD8);

@@ -206,3 +206,13 @@ TEST_F(ControlsTest, OptionsChangeTheControlsAndSaveThemWhenTheyClose) {
     EXPECT_NE(text.find("WindowScale=Auto\r\n"), std::string::npos) << text;
 }
 }  // namespace
+
+namespace {
+// "Window size" offers Auto and the factors that fit the desktop, no more.
+TEST(WindowSizeOptions, OfferOnlyTheFactorsThatFit) {
+    const std::pair<int, const char*> cases[] = {
+        {1, "{Auto=0|1x=1}"}, {2, "{Auto=0|1x=1|2x=2}"}, {4, "{Auto=0|1x=1|2x=2|3x=3|4x=4}"},
+        {0, "{Auto=0|1x=1}"}, {9, "{Auto=0|1x=1|2x=2|3x=3|4x=4}"}};
+    for (const auto& [limit, values] : cases) EXPECT_EQ(WindowSizeValues(limit), values) << limit;
+}
+}  // namespace

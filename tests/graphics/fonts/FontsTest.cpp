@@ -426,6 +426,31 @@ TEST_F(FontTest, BadQvrFilesGiveAnEmptyFont) {
     EXPECT_EQ(LitColumns(f.Sheet(), 0, 8, 16).size(), 0u);  // B's rows are gone
 }
 
+// Font files whose sizes promise far more than their bytes hold give a font
+// without characters at once, without building sheets of that size.
+TEST_F(FontTest, FontsPromisingFarMoreThanTheirBytesAreRefused) {
+    TBytes grey;
+    Put16(grey, 3000);
+    Put16(grey, 2000);
+    grey.resize(grey.size() + 16, 0xFF);
+    WriteBytes("huge.gsd", grey);
+    WriteBytes("huge.bmf", {});
+    {
+        TLogCapture cap;
+        TGSDFont f("huge", 255, 255, 255);
+        EXPECT_TRUE(cap.ContainsPart("Grey map data ends early! (3000x2000 promised, 16 bytes)"));
+        EXPECT_EQ(f.Sheet()->Width(), 0);
+    }
+    TBytes cells = {'Q', 'V', 'A', 'R', 0, 100, 100};  // 256 cells of 100 x 100, 8 bytes of them
+    cells.resize(cells.size() + 8, 0xFF);
+    WriteBytes("huge.qvr", cells);
+    TLogCapture cap;
+    TQVRFont f("huge.qvr");
+    EXPECT_TRUE(cap.Contains("[QVFonts, TQVRFont.Create] QVR font file is truncated! (huge.qvr)"));
+    EXPECT_FALSE(f.Valid());
+    EXPECT_EQ(f.Sheet()->Width(), 16);
+}
+
 // --- BMP and GSD fonts ------------------------------------------------------------
 
 // bfont.bmp: 10 x 3; "x" is columns 2..4, red with a green centre; column 1
