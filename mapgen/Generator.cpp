@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "Checks.h"
@@ -78,11 +79,11 @@ double ScoreOf(const TGenFigures& f) {
 
 uint64_t SolverBudget(TDifficulty d) {
     switch (d) {
-    case TDifficulty::Easy: return 60000;
-    case TDifficulty::Medium: return 120000;
-    case TDifficulty::Hard: return 200000;
+    case TDifficulty::Easy: return 20000;
+    case TDifficulty::Medium: return 40000;
+    case TDifficulty::Hard: return 80000;
     }
-    return 120000;
+    return 40000;
 }
 
 // Smaller than an author's measure, so that many boards can be judged; a

@@ -1,10 +1,11 @@
 // mapgen: writes a pack of generated maps for map authors to rework.
 //
 //   mapgen [--seed N] [--count K] [--mechanisms LIST] [--difficulty easy|medium|hard]
-//          [--limit SECONDS] [--progress] OUT.pw
+//          [--limit SECONDS] [--boards N] [--progress] OUT.pw
 //
 // LIST is a comma-separated subset of boulders, balloons, barrels, tunnels and
-// pushing (default: all). Each map comes with a stored solution that completes
+// pushing (default: all). --boards bounds the search of each map: N fresh
+// boards at most, then N/2 changed ones (default 160). Each map comes with a stored solution that completes
 // from every start seed 0..15, its par, a hint naming its mechanisms and a
 // notes line "generated=" with its seed and figures. Progress goes to standard
 // error: one rewritten line on a terminal, or "progress: ..." lines with
@@ -36,7 +37,7 @@ namespace {
 int Usage(const std::string& problem) {
     std::cerr << "mapgen: " << problem << "\n"
               << "usage: mapgen [--seed N] [--count K] [--mechanisms boulders,balloons,barrels,tunnels,pushing]\n"
-              << "              [--difficulty easy|medium|hard] [--limit SECONDS] [--progress] OUT.pw\n";
+              << "              [--difficulty easy|medium|hard] [--limit SECONDS] [--boards N] [--progress] OUT.pw\n";
     return 2;
 }
 
@@ -60,16 +61,20 @@ int main(int argc, char** argv) {
             (void)what;
             return argv[++i];
         };
-        if (a == "--seed" || a == "--count" || a == "--limit") {
+        if (a == "--seed" || a == "--count" || a == "--limit" || a == "--boards") {
             const char* v = value(a.c_str());
             if (!v) return Usage(a + " needs a number");
             uint64_t n = 0;
-            uint64_t max = a == "--seed" ? UINT64_MAX : a == "--count" ? 999 : 86400;
-            if (!ParseCount(v, max, n) || (a == "--count" && n < 1))
+            uint64_t max = a == "--seed" ? UINT64_MAX : a == "--count" ? 999 : a == "--boards" ? 100000 : 86400;
+            if (!ParseCount(v, max, n) || ((a == "--count" || a == "--boards") && n < 1))
                 return Usage(a + " needs a number" + (a == "--seed" ? "" : " from 1") + ", not \"" + v + "\"");
             if (a == "--seed") options.Seed = n;
             if (a == "--count") options.Count = static_cast<int>(n);
             if (a == "--limit") options.LimitSeconds = static_cast<double>(n);
+            if (a == "--boards") {
+                options.BuildLimit = static_cast<int>(n);
+                options.ClimbLimit = static_cast<int>(n + 1) / 2;
+            }
         } else if (a == "--mechanisms") {
             const char* v = value("list");
             if (!v || !ParseMechanisms(v, options.Mechanisms))
