@@ -21,9 +21,9 @@ bool TPaintCellsCommand::mergeWith(const QUndoCommand* other) {
 }
 
 TInsertRemoveMapCommand::TInsertRemoveMapCommand(TPackDocument* doc, int index, TPackMap map, bool remove,
-                                                 const QString& text)
+                                                 const QString& text, bool countsNoname)
     : QUndoCommand(text), Doc(doc), Index(index), SelectedBefore(doc->Selected()),
-      NonameBefore(doc->NextNonameNumber), Map(std::move(map)), Remove(remove) {}
+      NonameBefore(doc->NextNonameNumber), Map(std::move(map)), Remove(remove), CountsNoname(countsNoname) {}
 
 void TInsertRemoveMapCommand::Insert() {
     Doc->InsertMapAt(Index, Map);
@@ -40,7 +40,7 @@ void TInsertRemoveMapCommand::redo() {
         Take();
     } else {
         Insert();
-        Doc->NextNonameNumber = NonameBefore + 1;
+        Doc->NextNonameNumber = NonameBefore + (CountsNoname ? 1 : 0);
     }
 }
 

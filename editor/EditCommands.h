@@ -32,7 +32,9 @@ private:
 // (Remove true); each is the other's undo.
 class TInsertRemoveMapCommand : public QUndoCommand {
 public:
-    TInsertRemoveMapCommand(TPackDocument* doc, int index, TPackMap map, bool remove, const QString& text);
+    // A new "NonameN" map (countsNoname) moves the document's Noname number on.
+    TInsertRemoveMapCommand(TPackDocument* doc, int index, TPackMap map, bool remove, const QString& text,
+                            bool countsNoname = true);
     void undo() override;
     void redo() override;
 
@@ -42,7 +44,7 @@ private:
     TPackDocument* Doc;
     int Index, SelectedBefore, NonameBefore;
     TPackMap Map;
-    bool Remove;
+    bool Remove, CountsNoname;
 };
 
 // Moves a map from one position to another.

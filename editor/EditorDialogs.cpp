@@ -3,7 +3,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
+#include "MessageListDialog.h"
 #include "PropsForm.h"
 
 namespace {
@@ -15,8 +17,9 @@ QString Shown(const std::string& text) {
     return QString::fromStdString(text).replace("\r\n", "\n");
 }
 
-std::optional<std::string> RunFileDialog(QWidget* parent, bool save) {
-    QFileDialog dialog(parent, save ? "Save map pack" : "Open map pack");
+std::optional<std::string> RunFileDialog(QWidget* parent, bool save, const QString& caption, const std::string& folder) {
+    QFileDialog dialog(parent, caption);
+    if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
     dialog.setNameFilter(Filter);
     dialog.setDefaultSuffix("pw");
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -25,24 +28,42 @@ std::optional<std::string> RunFileDialog(QWidget* parent, bool save) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();  // UTF-8, the file name encoding here
 }
+
+// A long message (a line per map) goes to a list that scrolls; its answer in
+// the terms of a message box.
+std::optional<QMessageBox::StandardButton> LongMessage(QWidget* parent, const QString& title, const std::string& text,
+                                                       QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::StandardButton defaultButton) {
+    if (!IsLongMessage(text)) return std::nullopt;
+    TMessageListDialog dialog(parent, title, text, QDialogButtonBox::StandardButtons(buttons.toInt()),
+                              static_cast<QDialogButtonBox::StandardButton>(defaultButton));
+    dialog.exec();
+    return static_cast<QMessageBox::StandardButton>(dialog.Answer);
+}
 }  // namespace
 
 void TEditorDialogs::Error(QWidget* parent, const std::string& text) {
-    QMessageBox::critical(parent, "Error", Shown(text));
+    if (!LongMessage(parent, "Error", text, QMessageBox::Ok, QMessageBox::Ok))
+        QMessageBox::critical(parent, "Error", Shown(text));
 }
 
 void TEditorDialogs::Information(QWidget* parent, const std::string& text) {
-    QMessageBox::information(parent, "Information", Shown(text));
+    if (!LongMessage(parent, "Information", text, QMessageBox::Ok, QMessageBox::Ok))
+        QMessageBox::information(parent, "Information", Shown(text));
 }
 
 bool TEditorDialogs::AskYesNo(QWidget* parent, const std::string& text) {
-    return QMessageBox::warning(parent, "Warning", Shown(text), QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::No) == QMessageBox::Yes;
+    const auto buttons = QMessageBox::Yes | QMessageBox::No;
+    const auto answer = LongMessage(parent, "Warning", text, buttons, QMessageBox::No);
+    return (answer ? *answer : QMessageBox::warning(parent, "Warning", Shown(text), buttons, QMessageBox::No)) ==
+           QMessageBox::Yes;
 }
 
 bool TEditorDialogs::AskOkCancel(QWidget* parent, const std::string& text) {
-    return QMessageBox::warning(parent, "Warning", Shown(text), QMessageBox::Ok | QMessageBox::Cancel,
-                                QMessageBox::Cancel) == QMessageBox::Ok;
+    const auto buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    const auto answer = LongMessage(parent, "Warning", text, buttons, QMessageBox::Cancel);
+    return (answer ? *answer : QMessageBox::warning(parent, "Warning", Shown(text), buttons, QMessageBox::Cancel)) ==
+           QMessageBox::Ok;
 }
 
 TEditorDialogs::TSaveAnswer TEditorDialogs::AskSaveChanges(QWidget* parent, const std::string& text) {
@@ -54,9 +75,25 @@ TEditorDialogs::TSaveAnswer TEditorDialogs::AskSaveChanges(QWidget* parent, cons
     return TSaveAnswer::Cancel;
 }
 
-std::optional<std::string> TEditorDialogs::SaveFileName(QWidget* parent) { return RunFileDialog(parent, true); }
+std::optional<std::string> TEditorDialogs::SaveFileName(QWidget* parent) {
+    return RunFileDialog(parent, true, "Save map pack", StartFolder);
+}
 
-std::optional<std::string> TEditorDialogs::OpenFileName(QWidget* parent) { return RunFileDialog(parent, false); }
+std::optional<std::string> TEditorDialogs::OpenFileName(QWidget* parent) {
+    return RunFileDialog(parent, false, "Open map pack", StartFolder);
+}
+
+std::optional<std::string> TEditorDialogs::ExportFileName(QWidget* parent) {
+    return RunFileDialog(parent, true, "Export locked copy", StartFolder);
+}
+
+bool TEditorDialogs::OfferRecovery(QWidget* parent, const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, "Error", Shown(text), QMessageBox::Close, parent);
+    QPushButton* recover = box.addButton("&Recover maps...", QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Close);
+    box.exec();
+    return box.clickedButton() == recover;
+}
 
 bool TEditorDialogs::EditProperties(QWidget* parent, const std::string& caption, std::string& name,
                                     std::string& author, std::string* hint) {

@@ -9,7 +9,8 @@
 
 class QWidget;
 
-// Message texts are UTF-8.
+// Message texts are UTF-8. A message of many lines (a line per map) shows
+// them in a scrolling list (TMessageListDialog) instead of a message box.
 class TEditorDialogs {
 public:
     enum class TSaveAnswer { Save, Discard, Cancel };
@@ -26,6 +27,13 @@ public:
     // in the platform's file name encoding (UTF-8).
     virtual std::optional<std::string> SaveFileName(QWidget* parent);
     virtual std::optional<std::string> OpenFileName(QWidget* parent);
+    // The folder the file dialogs open in (the pack's, or the last one used).
+    std::string StartFolder;
+    // The Save dialog of Export locked copy.
+    virtual std::optional<std::string> ExportFileName(QWidget* parent);
+    // An error about a pack that does not open, with a "Recover maps..."
+    // button beside Close; true when the user chose to recover.
+    virtual bool OfferRecovery(QWidget* parent, const std::string& text);
     // The properties dialog: name and author, and the hint when hint is given
     // (a map). Texts are Latin-1 as the pack stores them; false when cancelled.
     virtual bool EditProperties(QWidget* parent, const std::string& caption, std::string& name, std::string& author,

@@ -11,12 +11,15 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "Blocks.h"
 #include "DrawTools.h"
 #include "EditorDialogs.h"
+#include "MapList.h"
 #include "PackDocument.h"
+#include "SelectTool.h"
 
 class QAction;
 class QLabel;
@@ -28,7 +31,11 @@ class QSettings;
 class QTemporaryDir;
 class QTimer;
 class QToolBar;
+// The status text of a cell whose block code the editor does not know.
+QString UnknownBlockText(uint8_t cell);
+
 class TMainForm;
+class TTestGame;
 
 // The map: one 32 x 32 picture per cell, drawn at the window's zoom.
 class TMapView : public QWidget {
@@ -39,6 +46,7 @@ public:
     double Scale() const { return Zoom; }
     void SetScale(double scale);
     bool ShowGrid = false;
+    bool ShowUnreachable = false;  // the cells the player can never reach are marked
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,17 +84,24 @@ public:
     QAction* UndoAction() const { return UndoAct; }
     QAction* RedoAction() const { return RedoAct; }
     QAction* GridAction() const { return GridAct; }
+    QAction* UnreachableAction() const { return UnreachableAct; }
     // The Edit menu; its map operations come last, and further map actions
     // (checks and the like) are appended there.
     QMenu* EditMenu() const { return EditMenuPtr; }
     QPushButton* Button(const QString& name) const;
-    const QPixmap& BlockPicture(int block) const { return Pictures[static_cast<size_t>(block)]; }
+    // The picture of a cell; a cell whose code no block has gets the "?" marker.
+    const QPixmap& BlockPicture(int block) const {
+        return block >= 0 && block < BlockCount ? Pictures[static_cast<size_t>(block)] : UnknownPicture;
+    }
     QString StatusMessage() const;
     QString CellStatus() const;
     QString MapStatus() const;
     QString PackCaption() const;
-    // The folder of the temporary test pack; empty before the first test.
+    // The folder of the temporary test pack; empty when no test game runs
+    // (or has just ended and left a run to take).
     QString TestFolder() const;
+    // The test game (tests watch it).
+    TTestGame* TestGame() const { return Game; }
     // The solver's time per map, and the check running now (tests watch it).
     int CheckSeconds = 60;
     class TCheckDialog* CheckDialog = nullptr;
@@ -108,12 +123,26 @@ public:
     void OpenClick();
     void SaveAsClick();
     void NewClick();
+    // Lock in place: saves the pack and locks that file; files beside it that
+    // locking writes (list.txt, PACK.pw.bak) and that the editor did not make
+    // in this run are asked about and kept under free names.
     void LockClick();
+    // Export locked copy: a locked copy of the pack under a new name, made in
+    // a temporary folder; the editable pack and its folder stay as they are.
+    void ExportLockedClick();
+    // Recover maps: asks for a file and reads what can be read of it.
+    void RecoverClick();
+    // Opens the maps that can still be read from fileName as a new, unsaved
+    // pack and says what was lost; false when no map was found.
+    bool RecoverFile(const std::string& fileName);
     void TestClick();
     // Looks for the run the game recorded for the last Test map: when it is
     // there, offers to store it as the map's solution (once). Called by a
     // timer while the game may still be playing.
     void TakeRecordedRun();
+    // Checks a run of map (recorded in the game) from every start and offers
+    // it, lengthened where the door needs it, as the map's solution.
+    void OfferRecordedRun(int map, const std::string& keys);
     void CheckMapClick();
     void CheckPackClick();
     // Runs the solver on maps of a saved copy of the pack (Check map, Check pack).
@@ -137,6 +166,28 @@ public:
     void ZoomOut();
     void ZoomToFit();
     bool FitsWindow() const { return Fit; }
+    // One zoom step in (steps > 0) or out, keeping the map point under at
+    // (a point of the view) where it is on the screen.
+    void ZoomAt(int steps, QPointF at);
+
+    // ---- selection, clipboard, new maps and map navigation (MainFormTools.cpp)
+    static constexpr int SelectMode = 4;  // the draw mode of the select tool
+    static constexpr double MinZoom = 0.5, MaxZoom = 4.0;
+    TSelection& Selection() { return Sel; }
+    bool StampFloating() const { return Sel.Stamp().has_value(); }
+    void CopyClick();
+    void CutClick();
+    void PasteClick();
+    void DeleteClick();
+    void SelectAllClick();
+    // Flips or turns the floating stamp, else the selected cells (one undo step).
+    void TurnClick(TStampTurn turn);
+    // Escape: drops the floating stamp, else the selection.
+    void CancelClick();
+    void AddBlankMapClick();
+    void DuplicateMapClick();
+    void PreviousMapClick();
+    void NextMapClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -164,8 +215,29 @@ private:
     std::optional<std::string> SaveTarget();
     bool SaveTo(const std::optional<std::string>& target, bool showMessage);
     bool WritePack(const std::string& fileName, bool lockAfter);
+    // A read-only pack is not replaced: Save As is offered instead.
+    bool OfferSaveAs(const std::string& fileName, bool showMessage);
+    // Asks about files beside the pack that locking it would replace and that
+    // the editor did not make in this run; the names to move them to (empty
+    // when there are none), nothing when the user cancelled.
+    std::optional<std::vector<std::pair<std::string, std::string>>> AskAboutLockFiles(const std::string& pack);
+    void GameEnded();
+    // Saves the pack as it is now under fileName in the temporary folder (for
+    // the solver); nothing, with the error shown, when that fails.
+    std::optional<QString> SaveWorkCopy(const QString& fileName, const std::string& what);
     void AddRecent(const std::string& fileName);
     void RebuildRecentMenu();
+    // (MainFormTools.cpp)
+    void BuildSelectionActions(QMenu* edit);
+    void EndStamp();
+    void RefreshCellStatus();
+    void RefreshThumbnail(int map);
+    // Settings kept between runs: zoom, grid, window geometry, last folder.
+    void LoadSettings();
+    void SaveViewSettings();
+    // The folder the file dialogs start in: the pack's, else the last one used.
+    std::string DialogFolder() const;
+    void RememberFolder(const std::string& fileName);
 
     TPackDocument Doc;
     int Mode = 0;
@@ -174,7 +246,9 @@ private:
     std::unique_ptr<TDrawTool> Tool;
     std::unique_ptr<TEditorDialogs> Dialogs;
     std::unique_ptr<QSettings> Settings;
-    std::unique_ptr<QTemporaryDir> TestDir;
+    std::unique_ptr<QTemporaryDir> TestDir;  // the pack copy of the checks
+    TTestGame* Game = nullptr;
+    std::set<std::string> MadeFiles;  // files beside packs that Lock wrote in this run
     // The run file the game writes when the tested map is completed, the map
     // and its cells as they were tested; watched by RecordTimer.
     QString RecordFile;
@@ -183,21 +257,26 @@ private:
     QTimer* RecordTimer = nullptr;
     std::string Folder;
     std::array<QPixmap, BlockCount> Pictures;
+    QPixmap UnknownPicture;
     bool Syncing = false;
     bool Fit = true;
     std::string AcceptedProblems;  // the map check warning the user last let pass
 
     QToolBar* ToolBar = nullptr;
     std::array<QAction*, BlockCount> BlockActions{};
-    std::array<QAction*, 4> ModeActions{};
+    std::array<QAction*, 5> ModeActions{};
     QAction* UndoAct = nullptr;
     QAction* RedoAct = nullptr;
     QAction* GridAct = nullptr;
+    QAction* UnreachableAct = nullptr;
     QMenu* EditMenuPtr = nullptr;
     QMenu* RecentMenu = nullptr;
     QScrollArea* Scroller = nullptr;
     TMapView* View = nullptr;
-    QListWidget* ListBox = nullptr;
+    TMapListBox* ListBox = nullptr;
+    TSelection Sel;
+    TCell HoverCell;
+    std::array<QColor, BlockCount> BlockColours{};
     QLabel* PackLabel = nullptr;
     QLabel* CellLabel = nullptr;
     QLabel* MapLabel = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EditCommands.h"
+#include "MapTemplates.h"
 #include "Toolbox.h"
 
 TPackDocument::TPackDocument(QObject* parent) : QObject(parent), PackData(TMapPack::NewPack()) {
@@ -45,11 +46,19 @@ void TPackDocument::Scroll(TScrollDirection direction) {
     PaintCells(Scrolled(Current(), direction), names[static_cast<int>(direction)]);
 }
 
-bool TPackDocument::AddMap() {
+bool TPackDocument::AddMap(bool blank) {
     if (MapCount() >= MaxMapsInPack) return false;
-    TPackMap map;
-    map.Item = MakeMapItem("Noname" + std::to_string(NextNonameNumber), DefaultMapAuthor);
-    Undo.push(new TInsertRemoveMapCommand(this, MapCount(), std::move(map), false, "Add map"));
+    int number = NextNonameNumber;
+    TPackMap map = NewMap(PackData, blank, number);
+    NextNonameNumber = number;  // the command counts on from the name it takes
+    Undo.push(new TInsertRemoveMapCommand(this, MapCount(), std::move(map), false, blank ? "Add blank map" : "Add map"));
+    return true;
+}
+
+bool TPackDocument::DuplicateSelected() {
+    if (MapCount() >= MaxMapsInPack) return false;
+    Undo.push(new TInsertRemoveMapCommand(this, SelectedMap + 1, DuplicateMap(PackData, SelectedMap), false,
+                                          "Duplicate map", false));
     return true;
 }
 
@@ -68,6 +77,12 @@ bool TPackDocument::MoveUp() {
 bool TPackDocument::MoveDown() {
     if (SelectedMap + 1 >= MapCount()) return false;
     Undo.push(new TMoveMapCommand(this, SelectedMap, SelectedMap + 1));
+    return true;
+}
+
+bool TPackDocument::MoveMapTo(int from, int to) {
+    if (from == to || from < 0 || to < 0 || from >= MapCount() || to >= MapCount()) return false;
+    Undo.push(new TMoveMapCommand(this, from, to));
     return true;
 }
 
@@ -103,7 +118,7 @@ void TPackDocument::SetPackProperties(const std::string& name, const std::string
     const TInfo old{PackData.PackName, PackData.PackAuthor};
     const TInfo now{TrimSpaces(LineSafeText(name)), TrimSpaces(LineSafeText(author))};
     if (now == old) return;
-    Undo.push(new TChangeValueCommand<TInfo>("Pack properties", old, now,
+    Undo.push(new TChangeValueCommand<TInfo>("Map pack properties", old, now,
                                              [this](const TInfo& v) { SetPackInfo(v.first, v.second); }));
 }
 

@@ -54,12 +54,17 @@ public:
     void PaintCells(const TMapCells& after, const QString& text, int stroke = 0);
     int NewStroke() { return ++LastStroke; }
     void Scroll(TScrollDirection direction);
-    // Appends an empty map "NonameN" and selects it; false at 999 maps.
-    bool AddMap();
+    // Appends a new map "NonameN" (a free name) by the pack's author, made
+    // from the template or blank, and selects it; false at 999 maps.
+    bool AddMap(bool blank = false);
+    // Puts a copy of the selected map after it and selects it; false at 999 maps.
+    bool DuplicateSelected();
     enum class TRemoveResult { Removed, LastMap };
     TRemoveResult RemoveMap();
     bool MoveUp();
     bool MoveDown();
+    // Moves map from to position to (the map list's drag); false when nothing moves.
+    bool MoveMapTo(int from, int to);
     // Name, author and hint of the selected map (texts as the pack stores them).
     void SetMapProperties(const std::string& name, const std::string& author, const std::string& hint);
     void SetPackProperties(const std::string& name, const std::string& author);

@@ -23,5 +23,17 @@ TSolverResult SolveInPack(TPack& pack, int index, unsigned seed, const TSolverLi
                           const std::function<void(const TSolverProgress&)>& progress = {},
                           const std::atomic<bool>* cancel = nullptr);
 
+// "solution: " and the keys, 70 to a line, further lines indented under the first.
+std::string SolutionLines(const std::string& keys);
+
+// mapcheck --every-seed: plays a script from every start that matters
+// (StartProof.h) and prints "completed from every start (N seeds, M door
+// phases), by tick T"; or, when it does not hold, "not completed from every
+// start (...): " and why, then, where holding the last key longer makes it
+// hold, the lengthened script as "solution: " lines and "completes from every
+// start (...), by tick T". extraSeed is played too. Returns the exit code: 0
+// when the script holds as it is, 1 when not.
+int EverySeedCommand(TPack& pack, int index, unsigned extraSeed, const std::string& keys);
+
 // "N states explored, N kept, depth N, S s, N MB".
 std::string ExploredText(const TSolverProgress& progress);

@@ -459,6 +459,15 @@ struct TOpen {
 
 }  // namespace
 
+TReachableCells ReachableCells(const TMapState& s) {
+    TReachableCells reach;
+    if (!TMapState::Inside(s.PlayerX, s.PlayerY)) return reach;
+    uint16_t row[Cells];
+    Spread(s.Codes, Index(s.PlayerX, s.PlayerY), row, HasBarrels(s));
+    for (int i = 0; i < Cells; i++) reach.Cells[i / MAP_COLUMNS][i % MAP_COLUMNS] = row[i] != Far;
+    return reach;
+}
+
 std::string ImpossibleAtStart(const TMapState& s) {
     bool player = false;
     for (int y = 0; y < MAP_ROWS && !player; y++)
@@ -466,15 +475,31 @@ std::string ImpossibleAtStart(const TMapState& s) {
             if (s.Code(x, y) == Cell::Player) player = true;
     if (!player) return "no player";
     int diamonds = 0;
-    bool exitFound = false;
+    bool exitFound = false, exitReached = false;
+    std::vector<std::string> sealed;
+    const TReachableCells reach = ReachableCells(s);
     for (int y = 0; y < MAP_ROWS; y++)
         for (int x = 0; x < MAP_COLUMNS; x++) {
             uint8_t c = s.Code(x, y);
-            if (c == Cell::Diamond) diamonds++;
-            else if (IsExit(c)) exitFound = true;
+            if (c == Cell::Diamond) {
+                diamonds++;
+                if (!reach.Cells[y][x]) sealed.push_back("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
+            } else if (IsExit(c)) {
+                exitFound = true;
+                exitReached |= reach.Cells[y][x];
+            }
         }
     if (!exitFound) return "no exit";
-    if (diamonds < s.DiamondsLeft) return "fewer diamonds than needed";
+    if (diamonds < s.DiamondsLeft) return "more diamonds needed than the map holds";
+    if (!exitReached) return "the exit cannot be reached";
+    // Every diamond of the map is needed, and objects only move to cells
+    // next to them that are free: a diamond out of reach stays so.
+    if (!sealed.empty() && diamonds - static_cast<int>(sealed.size()) < s.DiamondsLeft) {
+        std::string text = std::to_string(sealed.size()) + (sealed.size() == 1 ? " diamond" : " diamonds") + " sealed in ";
+        for (size_t i = 0; i < sealed.size() && i < 4; i++) text += (i ? ", " : "") + sealed[i];
+        if (sealed.size() > 4) text += " and " + std::to_string(sealed.size() - 4) + " more";
+        return text;
+    }
     return "";
 }
 

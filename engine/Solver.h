@@ -55,12 +55,24 @@ struct TSolverResult {
     std::string Solution;  // script letters, one per tick (Solved)
     int Ticks = 0;         // the tick the replay completed the map at (Solved)
     std::string Reason;    // what made it impossible or stopped the search
+    std::string Proof;     // SolveInPack: the starts it completes from (ProofText)
     TSolverProgress Stats;
 };
 
+// The cells the player could ever stand on from where it is, [row][column],
+// as far as the cells alone tell: steel never gives way, nor brick and plasma
+// on a map without barrels (only barrels blow things up), tunnels lead one
+// way, and objects may be pushed, fall or blow up. Everything else counts as
+// passable, so a cell left out is out of reach for good.
+struct TReachableCells {
+    bool Cells[MAP_ROWS][MAP_COLUMNS] = {};
+};
+TReachableCells ReachableCells(const TMapState& state);
+
 // What can be told from the start alone: an empty text when the map may be
-// solvable, otherwise why it cannot be ("no player", "no exit", "fewer
-// diamonds than needed").
+// solvable, otherwise why it cannot be: "no player", "no exit", "more
+// diamonds needed than the map holds", "the exit cannot be reached", "1
+// diamond sealed in (12, 4)" (cells counted from 0, at most four named).
 std::string ImpossibleAtStart(const TMapState& start);
 
 // Why a state can never be completed, by the rules the search drops states

@@ -4,6 +4,7 @@
 //   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER --stored
 //   mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]
 //   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER --greedy[=walk|tunnels|push]
+//   mapcheck [--seed N] PACK MAPNUMBER SCRIPT|@file|--stored --every-seed
 //
 // MAPNUMBER counts from 1; SCRIPT is one key per tick (U, D, L, R or '.'),
 // given as the text itself or as @file. A file may be a replay: its lines
@@ -20,6 +21,9 @@
 // with all its skills or the level named, for at most --ticks ticks (3000 by
 // default): it prints "script: " with the keys it held, then what playing
 // them gives, like any script, and "stopped: WHY" when it gave up.
+// --every-seed plays the script from every start that matters
+// rather than from one seed, and says how to lengthen it when it falls short
+// there (EverySeedCommand).
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -40,7 +44,8 @@ int Usage(const std::string& problem) {
     std::cerr << "mapcheck: " << problem << "\n"
               << "usage: mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file|--stored\n"
               << "       mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]\n"
-              << "       mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER --greedy[=walk|tunnels|push]\n";
+              << "       mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER --greedy[=walk|tunnels|push]\n"
+              << "       mapcheck [--seed N] PACK MAPNUMBER SCRIPT|@file|--stored --every-seed\n";
     return 2;
 }
 
@@ -56,7 +61,7 @@ bool ParseCount(const std::string& text, long long max, long long& value) {
 
 int main(int argc, char** argv) {
     bool showGrid = false, showSounds = false, stored = false, seedGiven = false;
-    bool solve = false, progressLines = false, greedy = false;
+    bool solve = false, progressLines = false, greedy = false, everySeed = false;
     TWalkerSkill skill = TWalkerSkill::Push;
     long long seed = 1, ticks = 0, limitSeconds = 60, maxTicks = 3000;
     std::vector<std::string> args;
@@ -81,6 +86,8 @@ int main(int argc, char** argv) {
             greedy = true;
             if (a != "--greedy" && !ParseWalkerSkill(a.substr(9), skill))
                 return Usage("--greedy= takes walk, tunnels or push, not \"" + a.substr(9) + "\"");
+        } else if (a == "--every-seed") {
+            everySeed = true;
         } else if (a == "--progress") {
             progressLines = true;
         } else if (a == "--limit" || a == "--max-ticks") {
@@ -96,8 +103,10 @@ int main(int argc, char** argv) {
         }
     }
     if (solve && stored) return Usage("--solve and --stored exclude each other");
-    if (greedy && (solve || stored)) return Usage("--greedy excludes --solve and --stored");
+    if (greedy && (solve || stored || everySeed)) return Usage("--greedy excludes --solve, --stored and --every-seed");
     if (greedy && args.size() != 2) return Usage("expected PACK MAPNUMBER with --greedy");
+    if (everySeed && (solve || showGrid || showSounds || ticks > 0))
+        return Usage("--every-seed plays many runs: --solve, --grid, --sounds and --ticks do not go with it");
     if (solve && args.size() != 2) return Usage("expected PACK MAPNUMBER with --solve");
     if (stored && args.size() != 2) return Usage("expected PACK MAPNUMBER with --stored");
     if (!solve && !stored && !greedy && args.size() != 3) return Usage("expected PACK MAPNUMBER SCRIPT");
@@ -142,6 +151,7 @@ int main(int argc, char** argv) {
         if (script.empty()) return Usage("map " + std::to_string(mapNumber) + " has no stored solution");
     }
 
+    if (everySeed) return EverySeedCommand(maps, index, static_cast<unsigned>(seed), script);
     TWalkResult walk;
     if (greedy) {
         maps.StartMap(index, static_cast<unsigned>(seed), nullptr);

@@ -230,6 +230,9 @@ void ResourceSeeds() {
 
     Seed("fuzz_settings", "normal",
          Text("# Pebblewick settings\r\nWindowScale=Auto\r\nKeyTaps=Classic\r\nKey.Up=UP w\r\nKey.Leave=F10\r\n"));
+    Seed("fuzz_history", "normal",
+         Text("# history\n\n[Ann]\nLastPack=Main.pw\nTried=1,2,5 Main.pw\nTried=3 My Pack.pw\n\n[Bob]\nLastPack=Hard.pw\n"));
+    Seed("fuzz_history", "odd", Text("x=1\n[]\n[ a ]\ntried=0,9999,x Main.pw\nTried=4\nlastpack=a\nLASTPACK=b\n"));
     Seed("fuzz_settings", "odd", Text("=x\nnothing\n  KeyTaps = \nWindowScale=7\nwindowscale=2\n;c\n"));
 
     Seed("fuzz_replay", "full",
@@ -504,6 +507,12 @@ void EditorSeeds() {
     Seed("fuzz_editorpack", "vev4", image);
     Seed("fuzz_vev4", "pack", image);
     Seed("fuzz_packinfo", "pack", image);
+    // Packs that do not open: the trailer cut off, a damaged chunk length.
+    Seed("fuzz_packrecovery", "whole", image);
+    Seed("fuzz_packrecovery", "cut", TBytes(image.begin(), image.end() - 46));
+    TBytes badLength = image;
+    badLength[14] = 0x7F;
+    Seed("fuzz_packrecovery", "length", badLength);
     Seed("fuzz_editorpack", "old",
          BuildOldPack({{"info", "Old pack\r\nTester\r\n001\r\n"},
                        {"001.mpp", "MAPX\r\nWI20\r\nHE12\r\nMNOld\r\nMP 0020 0024\r\nXX\r\n"}}));
@@ -515,6 +524,10 @@ void EditorSeeds() {
     notes.Other = {"idea=a line of another tool"};
     Seed("fuzz_mapnotes", "notes", Text(FormatMapNotes(notes)));
     Seed("fuzz_mapnotes", "odd", Text("HINT = x\nsolution=R R\rpar=00012\r\npar=3\r\n\r\nhint=\x85\r\n"));
+    // Map cells as the editor puts them on the clipboard: the private form
+    // (magic, width, height, a block per cell) and rows of map characters.
+    Seed("fuzz_mapcells", "bytes", TBytes{'P', 'W', 'C', '1', 2, 2, 9, 5, 4, 10});
+    Seed("fuzz_mapcells", "rows", Text("|%*!<|\r\n|$@. |\r\n"));
 }
 
 // -------------------------------------------------------------------- audio

@@ -36,6 +36,20 @@ TLineData* ItemOf(TMenu& menu, const std::string& id) {
 }
 
 bool KeyboardHeld(int key) { return KeyStates[key] != 0 && PadHeld[key] == 0; }
+
+// Per direction: frames held without a break, and whether the press that
+// began the hold has had its move.
+int HeldFrames[4] = {};
+bool PressUsed[4] = {};
+
+// The tap bits of the action's keys and of its controller key.
+uint8_t ActionTaps(int a) {
+    uint8_t taps = KeyTaps[PadKeys[a]] & TAP_PAD;
+    for (int key : Controls.Keys[static_cast<size_t>(a)]) taps |= KeyTaps[key] & TAP_KEYBOARD;
+    return taps;
+}
+
+std::string DelayText(int ms) { return std::to_string(ms) + " ms"; }
 }  // namespace
 
 TControls DefaultControls() {
@@ -103,6 +117,7 @@ void LoadControls() {
     loaded.WindowScale = Settings->GetChoice("WindowScale", ScaleChoices, 0);
     loaded.Rewind = Settings->GetChoice("Rewind", RewindChoices, 0) == 0;
     loaded.SmoothMovement = Settings->GetChoice("Movement", MovementChoices, 0) == 0;
+    loaded.KeyRepeatDelay = Settings->GetInt("KeyRepeatDelay", DefaultKeyRepeatDelay, 0, MaxKeyRepeatDelay);
     Controls = loaded;
 }
 
@@ -113,6 +128,7 @@ void StoreControls() {
     Settings->Set("KeyTaps", TapChoices[Controls.BufferedTaps ? 0 : 1]);
     Settings->Set("Rewind", RewindChoices[Controls.Rewind ? 0 : 1]);
     Settings->Set("Movement", MovementChoices[Controls.SmoothMovement ? 0 : 1]);
+    Settings->SetInt("KeyRepeatDelay", Controls.KeyRepeatDelay);
     Settings->Set("WindowScale", ScaleChoices[static_cast<size_t>(std::clamp(Controls.WindowScale, 0, 4))]);
 }
 
@@ -124,14 +140,36 @@ bool ActionHeld(TAction action) {
     return false;
 }
 
-TPlayerKeys TickKeys() {
-    bool on[4] = {};
+void NoteHeldKeys() {
     for (int a = 0; a < 4; ++a) {
-        on[a] = ActionHeld(static_cast<TAction>(a));
-        if (!Controls.BufferedTaps) continue;
-        if (KeyTaps[PadKeys[a]] & TAP_PAD) on[a] = true;
-        for (int key : Controls.Keys[static_cast<size_t>(a)])
-            if (KeyTaps[key] & TAP_KEYBOARD) on[a] = true;
+        if (ActionHeld(static_cast<TAction>(a))) {
+            HeldFrames[a]++;
+        } else {
+            HeldFrames[a] = 0;
+            PressUsed[a] = false;
+        }
+    }
+}
+
+void ResetHeldKeys() {
+    for (int a = 0; a < 4; ++a) {
+        HeldFrames[a] = 0;
+        PressUsed[a] = false;
+    }
+}
+
+TPlayerKeys TickKeys(TPlayerKeys* fresh) {
+    bool on[4] = {}, pressed[4] = {};
+    for (int a = 0; a < 4; ++a) {
+        const bool held = ActionHeld(static_cast<TAction>(a));
+        // A tap since the last tick is a new press, even of a key held again.
+        if (ActionTaps(a)) PressUsed[a] = false;
+        const bool tapped = Controls.BufferedTaps && ActionTaps(a) != 0;
+        const bool repeating = held && HeldFrames[a] * FrameMilliseconds >= Controls.KeyRepeatDelay;
+        pressed[a] = !PressUsed[a] && (held || tapped);
+        on[a] = repeating || pressed[a];
+        // The press has had its move; once the key is up, the next press is a new one.
+        PressUsed[a] = held && (PressUsed[a] || on[a]);
     }
     // This tick has seen the taps.
     for (int a = 0; a < 4; ++a) {
@@ -143,6 +181,12 @@ TPlayerKeys TickKeys() {
     keys.Down = on[1];
     keys.Left = on[2];
     keys.Right = on[3];
+    if (fresh) {
+        fresh->Up = pressed[0];
+        fresh->Down = pressed[1];
+        fresh->Left = pressed[2];
+        fresh->Right = pressed[3];
+    }
     return keys;
 }
 
@@ -158,7 +202,10 @@ void AssignKey(TControls& controls, TAction action, int key) {
 
 std::string ControlItemsSetup() {
     std::string s = "ItemExt=\"%WS%Window size: {Auto=0|1x=1|2x=2|3x=3|4x=4}\" \"%KT%Key taps: {Buffered=B|Classic=C}\" "
-                    "\"Keys=KEYS\" > \"@KEYS\"";
+                    "\"%KR%Key repeat delay: {";
+    for (int ms = 0; ms <= MaxKeyRepeatDelay; ms += KeyRepeatDelayStep)
+        s += (ms ? "|" : "") + DelayText(ms) + "=" + std::to_string(ms);
+    s += "}\" \"Keys=KEYS\" > \"@KEYS\"";
     for (int a = 0; a < ActionCount; ++a) s += " \"" + std::string(ActionNames[a]) + "=" + KeyRowID(a) + "\"";
     return s + " \"Default keys=KD\" \"Back=KB\" < \"Play=PLAY\" > \"@PLAY\" \"%RW%Rewind: {On=On|Off=Off}\" "
                "\"%MM%Movement: {Smooth=S|Classic=C}\" \"Back=PB\" <";
@@ -169,6 +216,8 @@ void ShowControls(TMenu& menu) {
     menu.SetOptionValue("KT", Controls.BufferedTaps ? "B" : "C");
     menu.SetOptionValue("RW", Controls.Rewind ? "On" : "Off");
     menu.SetOptionValue("MM", Controls.SmoothMovement ? "S" : "C");
+    // A delay between the steps (from the settings file) shows as the step below it.
+    menu.SetOptionValue("KR", std::to_string(Controls.KeyRepeatDelay / KeyRepeatDelayStep * KeyRepeatDelayStep));
     for (int a = 0; a < ActionCount; ++a)
         if (TLineData* row = ItemOf(menu, KeyRowID(a)))
             row->Caption = std::string(ActionNames[a]) + ": " + KeyListText(Controls.Keys[static_cast<size_t>(a)]);
@@ -184,6 +233,10 @@ void ApplyControlOptions(TMenu& menu) {
     if (!taps.empty()) Controls.BufferedTaps = taps != "C";
     const std::string rewind = menu.GetOptionValue("RW");
     if (!rewind.empty()) Controls.Rewind = rewind != "Off";
+    const std::string delay = menu.GetOptionValue("KR");
+    // Only a choice made on the menu replaces a delay between its steps.
+    if (!delay.empty() && std::atoi(delay.c_str()) != Controls.KeyRepeatDelay / KeyRepeatDelayStep * KeyRepeatDelayStep)
+        Controls.KeyRepeatDelay = std::clamp(std::atoi(delay.c_str()), 0, MaxKeyRepeatDelay);
     const std::string movement = menu.GetOptionValue("MM");
     if (!movement.empty()) Controls.SmoothMovement = movement != "C";
 }
@@ -191,7 +244,7 @@ void ApplyControlOptions(TMenu& menu) {
 bool ChooseControlItem(TMenu& menu, const std::function<void()>& drawFrame) {
     if (!menu.Finished || menu.EndKey == menu.EscapeKey) return false;
     const std::string id = menu.SelectedID();
-    if (id == "WS" || id == "KT" || id == "RW" || id == "MM") {
+    if (id == "WS" || id == "KT" || id == "KR" || id == "RW" || id == "MM") {
         // Choosing an option item does not leave the screen.
     } else if (id == "KD") {
         Controls.Keys = DefaultControls().Keys;

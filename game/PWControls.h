@@ -22,12 +22,23 @@ enum class TAction { Up, Down, Left, Right, Restart, Leave };
 constexpr int ActionCount = 6;
 constexpr int KeysPerAction = 2;
 
+// The key repeat delay's range and steps in the options, in milliseconds.
+constexpr int DefaultKeyRepeatDelay = 150;
+constexpr int MaxKeyRepeatDelay = 300;
+constexpr int KeyRepeatDelayStep = 50;
+// The time a frame of play stands for (60 frames a second).
+constexpr int FrameMilliseconds = 16;
+
 struct TControls {
     std::array<std::vector<int>, ActionCount> Keys;  // SDL key codes, at most KeysPerAction each
     bool BufferedTaps = true;
     int WindowScale = 0;  // 0 automatic, else 1..4
     bool Rewind = true;           // Backspace runs play backwards ("Rewind")
     bool SmoothMovement = true;   // objects glide between cells ("Movement")
+    // Milliseconds a direction key must be held before it counts as held: a
+    // fresh press moves once, the key moves on only after the delay
+    // ("Key repeat delay"; 0: held keys count at once).
+    int KeyRepeatDelay = DefaultKeyRepeatDelay;
 };
 
 // The controls in use; LoadControls fills them from the settings.
@@ -52,8 +63,16 @@ std::vector<int> ParseKeyList(const std::string& text, const std::string& settin
 bool ActionHeld(TAction action);
 // The direction keys for the tick: held ones, and with buffered taps also
 // the ones pressed since the last tick though already released. The taps of
-// the direction keys are used up.
-TPlayerKeys TickKeys();
+// the direction keys are used up. With a key repeat delay a key held since
+// its press counts once for that press, then again only once it has been
+// held for the delay (NoteHeldKeys counts the frames). fresh, when given,
+// tells which keys count for a press made since the last tick.
+TPlayerKeys TickKeys(TPlayerKeys* fresh = nullptr);
+// Once every frame of play, after the events: counts how long each direction
+// has been held.
+void NoteHeldKeys();
+// Forgets the held times and presses (a map start).
+void ResetHeldKeys();
 
 // Gives the action this key (first of its keys); the key leaves every other
 // action, and the action's former first key becomes its second.

@@ -20,12 +20,14 @@
 #include "PWPlay1Map.h"
 #include "PWScreens.h"
 #include "PWSelectMap.h"
+#include "PlayerHistory.h"
 #include "PlayerReg.h"
 #include "Playlist.h"
 #include "QV_SDL.h"
 #include "Toolbox.h"
 
 const char* const NewPlayerItem = "-- New player --";
+const char* const NameEntryKeysText = "Return: OK \xB7 Escape: cancel";
 
 namespace {
 const char* const RunSource = "PWGameUnit, TGame.Run";
@@ -41,10 +43,11 @@ void SetupSharedLines(TListBox& box) {
     box.Setup("Font=0|TextAlign=Center|TextOffsetY=0|RowHeight=40");
     box.Setup("Background=101010|Cursor1=601000|Cursor2=602040");
     box.Setup("KeyUp=Up|KeyDown=Down|KeySelect=Return|KeyEscape=Escape");
+    box.Setup("KeyHome=Home|KeyEnd=End|KeyPageUp=PageUp|KeyPageDown=PageDown");
 }
 
-// The level pack list: the file name on the left, the pack's name and author
-// in the small font on the right of each row.
+// The level pack list: the pack's title large on the left of each row, its
+// file name and author in the small font on the right.
 class TPackListBox : public TListBox {
 public:
     std::vector<TLevelPackEntry> Entries;  // one per item
@@ -60,16 +63,17 @@ public:
             if (i < 0) continue;
             if (i == ItemIndex) FillRow(Left, y, Right, CursorColor());
             const TLevelPackEntry& e = Entries[static_cast<size_t>(i)];
-            const std::string file = std::string(1, '\0') + e.File;
-            if (FontCollection) FontCollection->OutText(file, Left + 12, y + TextOffset + 6, ALIGN_LEFT);
+            // The small column on the right takes what its longer line needs,
+            // at most half the row; the title gets the rest.
+            const std::string by = e.Author.empty() ? std::string() : "by " + e.Author;
+            const size_t half = static_cast<size_t>((Right - Left) / 2 / 8);
+            const size_t smallChars = std::min(std::max(e.File.size(), by.size()), half);
+            const int titleRoom = (Right - 12 - static_cast<int>(smallChars) * 8 - 16) - (Left + 12);
+            const std::string title = e.Name.empty() ? e.File : e.Name;
+            if (FontCollection) FontCollection->OutText(FitWidth(title, titleRoom), Left + 12, y + TextOffset + 6, ALIGN_LEFT);
             if (!small) continue;
-            // What is left of the row beside the file name, in small letters.
-            const int fileWidth = FontCollection ? FontCollection->TextWidth(file) : 0;
-            const int room = (Right - 12) - (Left + 12 + fileWidth + 16);
-            const size_t chars = room > 0 ? static_cast<size_t>(room / 8) : 0;
-            const std::string name = e.Name.empty() ? "(no pack information)" : e.Name;
-            small->OutText(Fit(name, chars), Right - 12, y + 4, ALIGN_RIGHT);
-            if (!e.Author.empty()) small->OutText(Fit("by " + e.Author, chars), Right - 12, y + 21, ALIGN_RIGHT);
+            small->OutText(Fit(e.Name.empty() ? "(no pack information)" : e.File, smallChars), Right - 12, y + 4, ALIGN_RIGHT);
+            if (!by.empty()) small->OutText(Fit(by, smallChars), Right - 12, y + 21, ALIGN_RIGHT);
         }
     }
 
@@ -78,6 +82,14 @@ private:
     static std::string Fit(const std::string& text, size_t chars) {
         if (text.size() <= chars) return text;
         return chars > 3 ? text.substr(0, chars - 3) + "..." : std::string();
+    }
+    // The title in the list font, cut with "..." to the width in pixels.
+    static std::string FitWidth(const std::string& text, int width) {
+        const std::string font(1, '\0');
+        if (!FontCollection || FontCollection->TextWidth(font + text) <= width) return font + text;
+        std::string cut = text;
+        while (!cut.empty() && FontCollection->TextWidth(font + cut + "...") > width) cut.pop_back();
+        return font + TrimSpaces(cut) + "...";
     }
 };
 
@@ -161,6 +173,15 @@ std::vector<TLevelPackEntry> LevelPackEntries(const std::vector<std::string>& fi
     return PackEntries(files, mainFirst, LevelPackPath);
 }
 
+int PreselectedPack(const std::vector<TLevelPackEntry>& entries, const std::string& lastPack) {
+    int main = -1;
+    for (size_t i = 0; i < entries.size(); i++) {
+        if (!lastPack.empty() && SameText(entries[i].File, lastPack)) return static_cast<int>(i);
+        if (main < 0 && SameText(entries[i].File, MainPackFile)) main = static_cast<int>(i);
+    }
+    return main >= 0 ? main : 0;
+}
+
 bool HasProgress(const std::string& player) {
     if (!PlayerReg) return false;
     const int32_t id = PlayerReg->GetPlayerID(player);
@@ -189,6 +210,10 @@ bool TGame::LoadPack(const std::string& packFile) {
 }
 
 void TGame::Run() {
+    if (!History) {
+        History = std::make_unique<TPlayerHistory>(PlayerHistoryFileName(PlayerRegFileName));
+        History->Load();
+    }
     PlayMenuMusic();
     Player = SelectPlayer();
     if (Player.empty()) return;
@@ -196,10 +221,17 @@ void TGame::Run() {
     if (PackFile.empty()) return;
 
     MapChoice = SELECT_FIRST_RUN;
-    auto select = std::make_unique<TSelectMap>(PackFile, Player);
+    const auto selectScreen = [this] {
+        auto screen = std::make_unique<TSelectMap>(PackFile, Player);
+        screen->History = History.get();
+        return screen;
+    };
+    auto select = selectScreen();
     do {
         MapChoice = select->Run(MapChoice);
         if (MapChoice >= 0) {
+            History->SetTried(Player, PackFile, MapChoice);
+            History->SetLastPack(Player, PackFile);  // also after a change of player
             StopMenuMusic();
             {
                 TPlay1Map play(MapChoice);
@@ -207,7 +239,9 @@ void TGame::Run() {
                 play.Player = Player;
                 play.ShowHint =
                     !PlayerReg || PlayerReg->GetMapState(PackFile, Player, MapChoice) != MapCompleted;
+                play.Tried = MapTriedBefore(PackFile, Player, MapChoice);
                 if (play.Play() && PlayerReg) PlayerReg->SetMapState(PackFile, Player, MapCompleted, MapChoice);
+                if (play.Tried) RememberMapTried(PackFile, Player, MapChoice);
             }
             PlayMenuMusic();
         } else if (MapChoice == SELECT_CHANGE_PLAYER) {
@@ -215,7 +249,7 @@ void TGame::Run() {
             if (!player.empty()) {
                 Player = player;
                 MapChoice = SELECT_FIRST_RUN;
-                select = std::make_unique<TSelectMap>(PackFile, Player);
+                select = selectScreen();
             } else if (PlayerReg && !PlayerReg->FindPlayer(Player)) {
                 // The current player was erased: there is no one to go back to,
                 // and play would record progress nowhere. Escape ends the game
@@ -228,12 +262,12 @@ void TGame::Run() {
             if (!pack.empty()) {
                 PackFile = pack;
                 MapChoice = SELECT_FIRST_RUN;
-                select = std::make_unique<TSelectMap>(PackFile, Player);
+                select = selectScreen();
             } else if (PackLoadFailed) {
                 // A pack that failed to load took the block pictures with it:
                 // the old pack is loaded again. Should that fail too, the game ends.
                 if (LoadPack(PackFile)) {
-                    select = std::make_unique<TSelectMap>(PackFile, Player);
+                    select = selectScreen();
                 } else {
                     Log->Error("Level pack cannot be loaded again! (" + PackFile + ")", RunSource);
                     MapChoice = SELECT_QUIT;
@@ -257,6 +291,7 @@ std::string TGame::ChooseLevelPack() {
         if (pack.empty()) return "";
         if (LoadPack(pack)) {
             if (PlayerReg) PlayerReg->AddLevelPack(pack);
+            if (History) History->SetLastPack(Player, pack);
             return pack;
         }
         PackLoadFailed = true;
@@ -338,16 +373,19 @@ void TGame::NewPlayer() {
     std::string refused;  // the name typed last, when a player of that name exists
     for (;;) {
         FillBox(0, 0, 639, 479, 0, 0, 0);
-        Title("Enter new player name", 2, 200);
+        Title("Enter new player name", 2, 192);
         if (!refused.empty()) {
-            Title(PlayerExistsText(refused), 4, 290);
-            Title("Type another name.", 7, 330);
+            Title(PlayerExistsText(refused), 4, 306);
+            Title("Type another name.", 7, 340);
         }
+        // A framed field with a block cursor, the keys under it.
         TEditBox edit;
-        edit.Setup("X=0|Y=240|Width=640|Height=30|AlignX=Left|AlignY=Top");
+        edit.Setup("X=" + std::to_string(NameFieldX) + "|Y=" + std::to_string(NameFieldY) + "|Width=" +
+                   std::to_string(NameFieldWidth) + "|Height=" + std::to_string(NameFieldHeight) + "|AlignX=Left|AlignY=Top");
         edit.Setup("Font=0|TextAlign=Center|TextOffsetY=0|TextCase=Normal");
-        edit.Setup("MaxLength=16|Background=000000|Transparent=0");
-        edit.Setup("CursorChar=.|CursorBlinkRate=30");
+        edit.Setup("MaxLength=16|Background=101010|Transparent=0|Frame=C0C0C0");
+        edit.Setup("CursorBlock=Y|CursorColor=FFC040|CursorBlinkRate=60");
+        PrintSmallLines({NameEntryKeysText}, 320, NameFieldY + NameFieldHeight + 8, 0);
         edit.Active = true;
         TakeScreenKeys();
         ClearKeyBuffer();
@@ -385,7 +423,10 @@ void TGame::ErasePlayer(const std::string& name) {
     box.Items = {"No, just kidding.", "Yes, blow it away!"};
     TakeScreenKeys();
     while (!Held(SDLK_ESCAPE) && !Held(SDLK_RETURN)) ListFrame(box);
-    if (Held(SDLK_RETURN) && box.ItemIndex == 1 && PlayerReg) PlayerReg->DeletePlayer(name);
+    if (Held(SDLK_RETURN) && box.ItemIndex == 1 && PlayerReg) {
+        PlayerReg->DeletePlayer(name);
+        if (History) History->ForgetPlayer(name);
+    }
 }
 
 std::string TGame::SelectLevelPack() {
@@ -398,6 +439,7 @@ std::string TGame::SelectLevelPack() {
     // A newcomer starts with the shipped main pack.
     box.Entries = LevelPackEntries(LevelPackList(), !HasProgress(Player));
     for (const TLevelPackEntry& e : box.Entries) box.Items.push_back(e.File);
+    if (!box.Items.empty()) box.SetItemIndex(PreselectedPack(box.Entries, History ? History->LastPack(Player) : ""));
     if (box.Items.empty()) {
         std::error_code ec;
         const std::string folder = std::filesystem::current_path(ec).string();

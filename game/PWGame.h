@@ -8,10 +8,16 @@
 #include <string>
 #include <vector>
 
+class TPlayerHistory;
 class TSelectMap;
 
 // The list item that opens the name entry.
 extern const char* const NewPlayerItem;  // "-- New player --"
+
+// The name entry's field (a framed box with a block cursor) and the keys
+// printed under it in the small font.
+constexpr int NameFieldX = 160, NameFieldY = 232, NameFieldWidth = 320, NameFieldHeight = 40;
+extern const char* const NameEntryKeysText;  // "Return: OK · Escape: cancel"
 
 class TGame {
 public:
@@ -29,7 +35,8 @@ public:
     std::string SelectPlayer();
     void NewPlayer();
     void ErasePlayer(const std::string& name);
-    // The chosen "*.pw" file of the working folder; empty on Escape.
+    // The chosen "*.pw" file of the working folder; empty on Escape. The
+    // player's last pack is selected at first.
     std::string SelectLevelPack();
 
     // Level pack selection until a pack loads into GameMaps (which it then
@@ -39,6 +46,10 @@ public:
     // Tells the player that the pack cannot be played; waits for Return,
     // Space or Escape.
     void ShowPackError(const std::string& packFile);
+
+    // Each player's last pack and the maps started, beside the registry;
+    // made from PlayerRegFileName when the game runs.
+    std::unique_ptr<TPlayerHistory> History;
 
     int32_t MapChoice = -1;
     // The last ChooseLevelPack met a pack that could not be played.
@@ -78,6 +89,9 @@ struct TLevelPackEntry {
 std::vector<TLevelPackEntry> LevelPackEntries(const std::string& folder, bool mainFirst);
 // The same for pack files as LevelPackList gives them, each read where it lies.
 std::vector<TLevelPackEntry> LevelPackEntries(const std::vector<std::string>& files, bool mainFirst);
+// The pack the list selects at first: the one the player played last when it
+// is listed, else the shipped main pack, else the first.
+int PreselectedPack(const std::vector<TLevelPackEntry>& entries, const std::string& lastPack);
 // Whether the registry holds progress of the player in any pack.
 bool HasProgress(const std::string& player);
 // What the pack list says when the folder holds no pack.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "PWControls.h"
 
@@ -19,6 +20,23 @@ extern const char* const HelpHintText;  // "H: how to play"
 void DrawHelpHint(int x, int y, int alignment);
 // Whether the help key is held (the screens then call ShowHowToPlay).
 bool HelpKeyHeld();
+
+// One key of the page: where it acts, its name, what it does.
+struct THelpKey {
+    bool InPlay;  // in play; else on the map selection
+    std::string Key;
+    std::string Action;
+};
+// Every key the page lists, the remapped play keys included.
+std::vector<THelpKey> HelpKeys();
+
+// Where the page puts its parts: the arrows' line and the column titles
+// above HelpKeysY, the other key lines from there, HelpLineStep apart; the
+// blocks from HelpBlocksY, HelpBlockStep apart in two columns, their texts in
+// lines of HelpBlockColumns characters.
+constexpr int HelpKeysY = 82, HelpLineStep = 18;
+constexpr int HelpBlocksY = 236, HelpBlockStep = 42;
+constexpr size_t HelpBlockColumns = 32;
 
 // The page: the keys, then one picture and line per kind of block. It stays
 // until Space, Return, Escape or H; the caller redraws its own screen after.

@@ -42,6 +42,9 @@ TOptions::TOptions() : Menu(std::make_unique<TMenu>()) {
                 "|Height=" + std::to_string(BoxHeight) + "|AlignX=center|AlignY=center|CycleOptions=N|" +
                 "Font1=0|Font2=5|Font3=3|TextAlign=Center|TextOffsetY=0|RowHeight=36|" +
                 "KeyUp=Up|KeyDown=Down|KeyLeft=Left|KeyRight=Right|KeySelect=Return|KeyEscape=Escape");
+    // Two-way items (key taps, rewind, movement) flip with Left, Right or
+    // Return; the selected row has arrows besides its colour.
+    Menu->Setup("ToggleTwoOptions=Y|SelectedMark=FFC040|SelectedBackground=2A2010");
     Menu->Setup(std::string("ItemExt=\"@OPTIONS\" \"Back=B\" \"%MV%Music volume: ") + OptionList + "\"");
     Menu->Setup(std::string("ItemExt=\"%SV%Effects volume ") + OptionList + "\"");
     Menu->Setup(ControlItemsSetup());

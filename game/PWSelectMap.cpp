@@ -2,6 +2,8 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
+
 #include "FontCollection.h"
 #include "Image.h"
 #include "ImageCollection.h"
@@ -11,6 +13,7 @@
 #include "PWMaps.h"
 #include "PWPlay1Map.h"
 #include "PWScreens.h"
+#include "PlayerHistory.h"
 #include "PlayerReg.h"
 #include "QV_SDL.h"
 #include "Replay.h"
@@ -28,15 +31,17 @@ bool Held(int key) { return KeyStates[key] != 0; }
 
 TSelectMap::TSelectMap(const std::string& packFile, const std::string& player, TMaps* maps)
     : List(std::make_unique<TPWListBox>()), PackFile(packFile), Player(player), Maps(maps ? maps : GameMaps) {
-    List->Setup("X=60|Y=180|Width=520|Height=240|AlignX=Left");
+    List->Setup("X=60|Y=" + std::to_string(SELECT_LIST_Y) + "|Width=520|Height=" + std::to_string(SELECT_LIST_HEIGHT) +
+                "|AlignX=Left");
     List->Setup("AlignY=Top|Font=0|TextAlign=Center|TextOffsetY=0");
     List->Setup("RowHeight=40|Background=101010|Cursor1=601000");
     List->Setup("Cursor2=602040|KeyUp=Up");
     List->Setup("KeyDown=Down|KeySelect=Return|KeyEscape=Escape");
+    List->Setup("KeyHome=Home|KeyEnd=End|KeyPageUp=PageUp|KeyPageDown=PageDown");
     const int count = Maps ? Maps->MapCount() : 0;
     for (int i = 0; i < count; i++) {
         Authors.push_back(TrimSpaces(Maps->MapAuthor(i)));
-        List->Items.push_back(FontSwitch(MARK_LOCKED) + TrimSpaces(Maps->MapName(i)));
+        List->Items.push_back(FontSwitch(MARK_LOCKED) + std::to_string(i + 1) + ". " + TrimSpaces(Maps->MapName(i)));
     }
     List->Items.push_back(FontSwitch(MARK_LOCKED) + "Congratulations");
     Authors.push_back(SelectMapCreditLine);
@@ -58,10 +63,14 @@ void TSelectMap::DrawHeader() {
         std::string Value;
         const char* Hint;
     };
-    const TRow rows[] = {{50, "PL:", Player, "(F1)"}, {90, "LP:", name, "(F2)"}, {130, "AU:", author, nullptr}};
+    const TRow rows[] = {{50, "Player", Player, "(F1)"}, {90, "Pack", name, "(F2)"}, {130, "Author", author, nullptr}};
+    // The labels end at one edge, the values start a little right of it.
+    int labelWidth = 0;
+    for (const TRow& r : rows) labelWidth = std::max<int>(labelWidth, FontCollection->TextWidth(FontSwitch(0) + r.Label));
+    const int labelRight = 16 + labelWidth;
     for (const TRow& r : rows) {
-        FontCollection->OutText(FontSwitch(0) + r.Label, 80, r.Y, ALIGN_RIGHT);
-        FontCollection->OutText(FontSwitch(1) + r.Value, 88, r.Y, ALIGN_LEFT);
+        FontCollection->OutText(FontSwitch(0) + r.Label, labelRight, r.Y, ALIGN_RIGHT);
+        FontCollection->OutText(FontSwitch(1) + r.Value, labelRight + 10, r.Y, ALIGN_LEFT);
         if (r.Hint) FontCollection->OutText(FontSwitch(3) + r.Hint, 632, r.Y, ALIGN_RIGHT);
     }
     DrawHelpHint(632, 16, ALIGN_RIGHT);
@@ -83,51 +92,91 @@ void TSelectMap::DrawMarks() {
     }
 }
 
+bool TSelectMap::Locked(int32_t item) const {
+    if (item < 0 || item >= static_cast<int32_t>(List->Items.size())) return false;
+    const std::string& text = List->Items[static_cast<size_t>(item)];
+    return text.empty() || text[0] == MARK_LOCKED;
+}
+
+std::string TSelectMap::LockedText(int32_t item) const {
+    const int32_t last = static_cast<int32_t>(List->Items.size()) - 1;
+    if (item == last) return "Locked: complete every map first";
+    for (int32_t i = 0; i < item && Maps; i++)
+        if (List->Items[static_cast<size_t>(i)][0] == MARK_OPEN)
+            return "Locked: complete " + TrimSpaces(Maps->MapName(i)) + " first";
+    return "Locked: complete the open maps first";
+}
+
+bool TSelectMap::HintShown(int32_t item) const {
+    if (!Maps || item < 0 || item >= Maps->MapCount()) return false;
+    if (List->Items[static_cast<size_t>(item)][0] == MARK_COMPLETED) return true;
+    return History && History->Tried(Player, PackFile, item);
+}
+
+void TSelectMap::Say(const std::string& message) {
+    Message = message;
+    MessageItem = List->ItemIndex;
+    MessageFrames = SELECT_MESSAGE_FRAMES;
+}
+
 void TSelectMap::DrawSelectedFacts(int32_t selected) {
-    FillBox(0, SELECT_HINT_Y1, 639, 479, 0, 0, 0);
+    FillBox(0, SELECT_AUTHOR_Y, 639, 479, 0, 0, 0);
     if (FontCollection)
-        FontCollection->OutText(FontSwitch(0) + "Author:" + FontSwitch(1) + Authors[static_cast<size_t>(selected)], 320,
-                                440, ALIGN_CENTER);
+        FontCollection->OutText(FontSwitch(0) + "Author: " + FontSwitch(1) + Authors[static_cast<size_t>(selected)], 320,
+                                SELECT_AUTHOR_Y, ALIGN_CENTER);
     FillBox(400, 130, 639, 165, 0, 0, 0);
     if (selected >= 0 && selected < static_cast<int32_t>(BestTicks.size()) && BestTicks[static_cast<size_t>(selected)] >= 0 &&
         FontCollection)
         FontCollection->OutText(FontSwitch(0) + "Best: " + FontSwitch(1) +
                                     TicksAsSeconds(BestTicks[static_cast<size_t>(selected)]),
                                 632, 130, ALIGN_RIGHT);
+    // The hint block: the message while there is one, else the hint.
+    if (!Message.empty()) {
+        // In the warning colour when it fits the screen, else in the small font.
+        const std::string warning = FontSwitch(4) + Message;
+        if (FontCollection && FontCollection->TextWidth(warning) <= 620)
+            FontCollection->OutText(warning, 320, SELECT_HINT_Y, ALIGN_CENTER);
+        else
+            PrintSmallLines(WrapText(Message, SELECT_HINT_COLUMNS, HintLines), 320, SELECT_HINT_Y, SmallFontHeight);
+        return;
+    }
+    if (!HintShown(selected)) return;
     const std::string hint = Maps ? Maps->Notes(selected).Hint : std::string();
-    const std::vector<std::string> lines = WrapText(hint, SELECT_HINT_COLUMNS, 2);
-    if (!lines.empty()) PrintSmallLines({lines[0]}, 320, SELECT_HINT_Y1, 0);
-    if (lines.size() > 1) PrintSmallLines({lines[1]}, 320, SELECT_HINT_Y2, 0);
+    PrintSmallLines(WrapText(hint, SELECT_HINT_COLUMNS, HintLines), 320, SELECT_HINT_Y, SmallFontHeight);
 }
 
-void TSelectMap::PlayBackSelected(bool solution) {
+std::string TSelectMap::PlayBackSelected(bool solution) {
     const char* const source = "PWSelectMapUnit, TSelectMap.PlayBackSelected";
     const int32_t i = List->ItemIndex;
-    if (!Maps || i < 0 || i >= Maps->MapCount()) return;
+    if (!Maps || i < 0 || i >= Maps->MapCount()) return "";
+    if (Locked(i)) return LockedText(i);
     std::string keys;
     unsigned seed = 1;
     if (solution) {
         keys = Maps->Notes(i).Solution;
-        if (keys.empty()) Log->Status("Map " + std::to_string(i + 1) + " has no stored solution.", source);
+        if (keys.empty()) {
+            Log->Status("Map " + std::to_string(i + 1) + " has no stored solution.", source);
+            return "No solution is stored with this map";
+        }
     } else {
         const std::string path = ReplayPath("", PackFile, i + 1, Player);
         TReplay replay;
         std::string error;
         if (!FileExists(path)) {
             Log->Status("No run of map " + std::to_string(i + 1) + " kept yet.", source);
-        } else if (!ReadReplayFile(path, replay, error)) {
-            Log->Warning("Replay not played: " + error, source);
-        } else {
-            keys = replay.Keys;
-            seed = replay.HasSeed ? replay.Seed : 1;
+            return "No run of this map yet";
         }
-    }
-    if (keys.empty()) {
-        ClearKeyStates();
-        return;
+        if (!ReadReplayFile(path, replay, error)) {
+            Log->Warning("Replay not played: " + error, source);
+            return "The kept run of this map cannot be read";
+        }
+        keys = replay.Keys;
+        seed = replay.HasSeed ? replay.Seed : 1;
+        if (keys.empty()) return "No run of this map yet";
     }
     TPlay1Map playback(i, Maps);
     playback.PlayBack(keys, seed);
+    return "";
 }
 
 // Colours the items by the stored states and opens locked maps until three
@@ -191,6 +240,8 @@ int32_t TSelectMap::Run(int32_t previousChoice) {
     TakeScreenKeys();
     while (result == SELECT_NONE) {
         if (List->ItemIndex < 0 || List->ItemIndex > last) List->SetItemIndex(0);
+        // A message lasts while the cursor stays, for a few seconds.
+        if (!Message.empty() && (List->ItemIndex != MessageItem || --MessageFrames <= 0)) Message.clear();
         const int32_t selected = List->ItemIndex;
         DrawSelectedFacts(selected);
         List->Draw();
@@ -205,12 +256,14 @@ int32_t TSelectMap::Run(int32_t previousChoice) {
         }
         if (Held(SDLK_RETURN) || Held(SDLK_SPACE)) {
             const int32_t i = List->ItemIndex;
-            if (i >= 0 && i <= last && List->Items[static_cast<size_t>(i)][0] != MARK_LOCKED)
-                result = i == last ? SELECT_OUTRO : i;
+            if (i >= 0 && i <= last && !Locked(i)) result = i == last ? SELECT_OUTRO : i;
+            else if (i >= 0 && i <= last) Say(LockedText(i));
         }
         if (Held(SDLK_w) || Held(SDLK_s)) {
-            PlayBackSelected(Held(SDLK_s));
-            DrawHeader();
+            const std::string why = PlayBackSelected(Held(SDLK_s));
+            ClearKeyStates();
+            if (why.empty()) DrawHeader();
+            else Say(why);
             continue;
         }
         if (Held(SDLK_F1)) result = SELECT_CHANGE_PLAYER;
@@ -220,6 +273,9 @@ int32_t TSelectMap::Run(int32_t previousChoice) {
             ShowHowToPlay();
             DrawHeader();
         }
+        // A key held on a locked item says its message once per press.
+        if (result == SELECT_NONE && !Message.empty())
+            for (int key : {SDLK_RETURN, SDLK_SPACE}) KeyStates[key] = 0;
     }
     return result;
 }

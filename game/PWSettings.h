@@ -7,6 +7,8 @@
 //                enlarged in a window (Auto: the largest that fits the desktop)
 //   KeyTaps      Buffered or Classic: whether a quick tap of a direction key
 //                between two ticks still moves the hero
+//   KeyRepeatDelay  0..300: milliseconds a direction key must be held before
+//                it moves the hero on after the press's own step
 //   Key.Up, Key.Down, Key.Left, Key.Right, Key.Restart, Key.Leave
 //                the keys of the play actions: SDL key names without "SDLK_",
 //                separated by blanks (for example "Key.Up=UP w")

@@ -99,6 +99,7 @@ void PressKey(int sym, bool shift, uint8_t tap) {
     if (sym < 0 || sym >= KEY_STATE_COUNT) return;
     KeyStates[sym] = 1;
     KeyTaps[sym] |= tap;
+    if (tap == TAP_PAD && sym >= 97 && sym <= 122) return;  // a button stands for a key, it types nothing
     if (sym >= 97 && sym <= 122) BufferKey(static_cast<uint8_t>(shift ? sym - 32 : sym));
     else if (sym < 127) BufferKey(static_cast<uint8_t>(sym));
 }
@@ -122,6 +123,7 @@ int PadButtonKey(int button) {
     switch (button) {
         case 0: return SDLK_RETURN;
         case 1: return SDLK_ESCAPE;
+        case 2: return SDLK_z;  // X: undo a move
         case 4: return SDLK_F10;
         case 6: return SDLK_F12;
         case 11: return SDLK_UP;

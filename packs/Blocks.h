@@ -20,3 +20,12 @@ const char* BlockHint(int block);
 
 // The block whose code is code, or -1 when no block has that code.
 int BlockOfCode(uint32_t code);
+
+// A map cell holds a block index 0..12, or a value from 13 up that stands for
+// a code no block has (a map made by a newer or another tool): every one of the
+// 243 other byte codes has its own value, so such a cell keeps its byte
+// through drawing, scrolling and saving. 1E, an older way of writing the
+// balloon, reads as the balloon.
+uint8_t CellOfCode(uint8_t code);
+uint8_t CodeOfCell(uint8_t cell);
+inline bool IsUnknownCell(uint8_t cell) { return cell >= BlockCount; }

@@ -30,6 +30,14 @@ struct TMapCells {
     bool operator==(const TMapCells&) const = default;
 };
 
+// An entry of the pack file that is none of the editor's own (info, NNN.mpp,
+// NNN.txt): its name and bytes as they were read, written back unchanged.
+struct TPackEntry {
+    std::string Name;
+    std::string Data;
+    bool operator==(const TPackEntry&) const = default;
+};
+
 struct TMapPack {
     std::string FileName = UntitledFileName;
     std::string PackName;
@@ -46,6 +54,7 @@ std::string MapProblems(const TMapSummary& summary);
 
 // "name \001 author", same order as Maps
     std::vector<TMapNotes> Notes;       // same order as Maps (missing ones count as empty)
+    std::vector<TPackEntry> OtherEntries;  // in the order of the file
 
     // A fresh pack: the single empty map "Noname0 \001 Mr. Anonymous", untitled.
     static TMapPack NewPack();

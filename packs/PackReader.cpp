@@ -89,10 +89,7 @@ std::optional<TPackMessage> ReadMap(TStream& s, int64_t end, TMapPack& pack) {
             const char hi = rest[3], lo = rest[4];
             if (!std::isxdigit(static_cast<unsigned char>(hi)) || !std::isxdigit(static_cast<unsigned char>(lo)))
                 return TPackMessage{false, PackMsg::MapTiles};
-            uint32_t code = HexToInt(std::string{hi, lo});
-            if (code == 30) code = '0';  // 1E is an older way of writing the balloon
-            const int block = BlockOfCode(code);
-            cells.Set(x, y, static_cast<uint8_t>(block < 0 ? 0 : block));
+            cells.Set(x, y, CellOfCode(static_cast<uint8_t>(HexToInt(std::string{hi, lo}))));
             rest.erase(0, 5);
         }
     }
@@ -127,6 +124,7 @@ TPackMessage ReadInfoAndMaps(TStream& s, TMapPack& pack, const TFinder& find, co
     pack.MapList.clear();
     pack.Maps.clear();
     pack.Notes.clear();
+    pack.OtherEntries.clear();
     for (const long long n : order) {
         // Only maps 1..999 have names; any other number names no entry.
         if (n < 0 || n + 1 > MaxMapsInPack) return {false, PackMsg::MapNotFound};
@@ -143,6 +141,32 @@ TPackMessage ReadInfoAndMaps(TStream& s, TMapPack& pack, const TFinder& find, co
 }
 
 bool ReadExact(TStream& s, void* buffer, int64_t count) { return s.Read(buffer, count) == count; }
+
+// Walks the chunks of a VEV4 pack from offset 8 and hands every stored entry
+// (name, start and end of its data) to visit until it returns true. A chunk
+// that is not "RAWD" means a locked pack and ends the walk; so does a chunk
+// whose header or body would reach past the end of the file, like the trailer.
+enum class TWalk { Done, Stopped, Locked };
+TWalk WalkStoredEntries(TStream& s, int64_t size,
+                        const std::function<bool(const std::string& name, int64_t start, int64_t end)>& visit) {
+    int64_t pos = 8;
+    while (pos + 8 <= size) {
+        s.SetPosition(pos);
+        char fourcc[4];
+        if (!ReadExact(s, fourcc, 4)) break;
+        const int64_t body = s.ReadI32();
+        if (std::memcmp(fourcc, "ENDS", 4) == 0) break;
+        if (std::memcmp(fourcc, "RAWD", 4) != 0) return TWalk::Locked;
+        if (body < 1 || pos + 8 + body > size) break;
+        const int nameLength = s.ReadU8();
+        if (1 + nameLength > body) break;
+        std::string name(static_cast<size_t>(nameLength), '\0');
+        s.ReadBuffer(name.data(), nameLength);
+        if (visit(name, s.Position(), pos + 8 + body)) return TWalk::Stopped;
+        pos += 8 + body;
+    }
+    return TWalk::Done;
+}
 
 }  // namespace
 
@@ -165,44 +189,52 @@ std::string ReadPackLine(TStream& s, int64_t end) {
     return line;
 }
 
+bool IsEditorEntryName(const std::string& name) {
+    if (SameText(name, "info")) return true;
+    if (name.size() != 7 || name.compare(0, 3, "000") == 0) return false;
+    for (int i = 0; i < 3; ++i)
+        if (name[static_cast<size_t>(i)] < '0' || name[static_cast<size_t>(i)] > '9') return false;
+    const std::string ext = name.substr(3);
+    return SameText(ext, ".mpp") || SameText(ext, ".txt");
+}
+
+std::optional<TPackMessage> ReadMapText(const std::string& text, std::string& item, TMapCells& cells) {
+    TMemoryStream s(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    TMapPack one;
+    if (auto bad = ReadMap(s, static_cast<int64_t>(text.size()), one)) return bad;
+    item = one.MapList.back();
+    cells = one.Maps.back();
+    return std::nullopt;
+}
+
 TPackMessage ReadPack(TStream& s, TMapPack& pack) {
     const int64_t size = s.Size();
     char magic[4] = {};
     s.SetPosition(0);
     if (!ReadExact(s, magic, 4) || std::memcmp(magic, "VEV4", 4) != 0) return {false, PackMsg::IllegalFileId};
 
-    // Walks the chunks from offset 8. A chunk that is not "RAWD" means a locked
-    // pack; a chunk whose header or body would reach past the end of the file
-    // ends the walk like the trailer does.
     const TFinder find = [&s, size](const std::string& wanted) {
         TEntry e;
-        int64_t pos = 8;
-        while (pos + 8 <= size) {
-            s.SetPosition(pos);
-            char fourcc[4];
-            if (!ReadExact(s, fourcc, 4)) break;
-            const int64_t body = s.ReadI32();
-            if (std::memcmp(fourcc, "ENDS", 4) == 0) break;
-            if (std::memcmp(fourcc, "RAWD", 4) != 0) {
-                e.State = TEntry::Locked;
-                return e;
-            }
-            if (body < 1 || pos + 8 + body > size) break;
-            const int nameLength = s.ReadU8();
-            if (1 + nameLength > body) break;
-            std::string name(static_cast<size_t>(nameLength), '\0');
-            s.ReadBuffer(name.data(), nameLength);
-            if (SameText(name, wanted)) {
-                e.State = TEntry::Found;
-                e.Start = s.Position();
-                e.End = pos + 8 + body;
-                return e;
-            }
-            pos += 8 + body;
-        }
+        const TWalk walk = WalkStoredEntries(s, size, [&](const std::string& name, int64_t start, int64_t end) {
+            if (!SameText(name, wanted)) return false;
+            e = {TEntry::Found, start, end};
+            return true;
+        });
+        if (walk == TWalk::Locked) e.State = TEntry::Locked;
         return e;
     };
-    return ReadInfoAndMaps(s, pack, find, PackMsg::Loaded, true);
+    TPackMessage result = ReadInfoAndMaps(s, pack, find, PackMsg::Loaded, true);
+    if (!result.Success) return result;
+    // Entries of other tools (an author's notes, say) go back into the file as they are.
+    WalkStoredEntries(s, size, [&](const std::string& name, int64_t start, int64_t end) {
+        if (IsEditorEntryName(name)) return false;
+        std::string data(static_cast<size_t>(end - start), '\0');
+        s.SetPosition(start);
+        s.ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
+        pack.OtherEntries.push_back({name, std::move(data)});
+        return false;
+    });
+    return result;
 }
 
 TPackMessage ReadOldPack(TStream& s, TMapPack& pack) {

@@ -28,6 +28,15 @@ TPackMessage ReadOldPack(TStream& stream, TMapPack& pack);
 // as many cell blocks as map list items.
 std::optional<TPackMessage> OpenPackFile(const std::string& fileName, TMapPack& pack);
 
+// Reads the text of one map entry (MAPX) into its map list item and cells;
+// the reader's error message when the text is no whole map.
+std::optional<TPackMessage> ReadMapText(const std::string& text, std::string& item, TMapCells& cells);
+
+// Whether an entry of this name is one the editor writes itself (info, and
+// NNN.mpp and NNN.txt for maps 001..999); ReadPack keeps every other stored
+// entry in OtherEntries.
+bool IsEditorEntryName(const std::string& name);
+
 // One text line as the readers take it: up to a carriage return (the line feed
 // after it is skipped), a bare line feed, or the end of the text; at most 255
 // characters are kept. Exposed for tests.

@@ -31,9 +31,7 @@ std::string BuildMapText(const std::string& mapItem, const TMapCells& cells) {
     for (int y = 0; y < MapRows; ++y) {
         t += "MP ";
         for (int x = 0; x < MapColumns; ++x) {
-            const uint8_t block = cells.Get(x, y);
-            const uint8_t code = block < BlockCount ? BlockCodes[block] : BlockCodes[0];
-            t += "00" + IntToHexPadded(code, 2) + " ";
+            t += "00" + IntToHexPadded(CodeOfCell(cells.Get(x, y)), 2) + " ";
         }
         t += CRLF;
     }
@@ -69,6 +67,7 @@ std::vector<uint8_t> BuildPackImage(const TMapPack& pack) {
     for (size_t k = 0; k < pack.Maps.size() && k < pack.Notes.size(); ++k)
         if (!pack.Notes[k].Empty())
             PutChunk(out, MapNotesEntryName(static_cast<int>(k + 1)), FormatMapNotes(pack.Notes[k]));
+    for (const TPackEntry& entry : pack.OtherEntries) PutChunk(out, entry.Name, entry.Data);
     PutChunk(out, "info", BuildInfoText(pack));
     const uint32_t total = static_cast<uint32_t>(out.Size() + 12);
     out.WriteString("ENDS");

@@ -1,6 +1,7 @@
 // Writes a map pack as a VEV4 archive of stored ("RAWD") entries: 001.mpp,
 // 002.mpp, ... one MAPX text per map, then the notes of the maps that have
-// any (001.txt, ...), then the "info" text.
+// any (001.txt, ...), then the entries of other tools as they were read,
+// then the "info" text.
 #pragma once
 
 #include <cstdint>

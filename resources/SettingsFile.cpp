@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Logger.h"
+#include "SmallFile.h"
 #include "Stream.h"
 #include "Toolbox.h"
 
@@ -38,17 +39,12 @@ bool TSettingsFile::Load() {
     Entries.clear();
     Modified = false;
     Unreadable = false;
-    std::ifstream in(FileName, std::ios::binary);
-    if (!in) return true;  // not there yet: every setting has its default
     std::string text;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-        if (text.size() > MaxFileSize) break;
-    }
-    if (in.bad() || text.size() > MaxFileSize) {
-        Bad(text.size() > MaxFileSize ? "larger than " + std::to_string(MaxFileSize) + " bytes; defaults are used"
-                                      : "cannot be read; defaults are used");
+    const TSmallFileRead read = ReadSmallFile(FileName, MaxFileSize, text);
+    if (read == TSmallFileRead::Missing) return true;  // not there yet: every setting has its default
+    if (read != TSmallFileRead::Read) {
+        Bad(read == TSmallFileRead::TooLarge ? "larger than " + std::to_string(MaxFileSize) + " bytes; defaults are used"
+                                             : "cannot be read; defaults are used");
         Unreadable = true;
         return false;
     }

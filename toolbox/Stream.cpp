@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 void TStream::ReadBuffer(void* buffer, int64_t count) {
@@ -179,6 +180,17 @@ bool WriteFileAtomically(const std::string& fileName, const void* bytes, size_t 
     const std::string temp = fileName + ".tmp";
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) return false;
+    // The new file takes the old one's mode and, where allowed, its owner, so
+    // a rewrite changes the bytes only.
+    struct stat old {};
+    if (stat(fileName.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (fchown(fileno(f), old.st_uid, old.st_gid) != 0 && fchown(fileno(f), static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Not allowed to give it away: it stays the writer's.
+        }
+        if (fchmod(fileno(f), old.st_mode & 07777) != 0) {
+            // A file system without modes: the new file keeps the default one.
+        }
+    }
     bool ok = count == 0 || std::fwrite(bytes, 1, count, f) == count;
     ok = std::fflush(f) == 0 && ok;
     ok = fsync(fileno(f)) == 0 && ok;

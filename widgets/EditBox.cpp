@@ -1,5 +1,7 @@
 #include "EditBox.h"
 
+#include <algorithm>
+
 #include "Logger.h"
 #include "QV_SDL.h"
 #include "Toolbox.h"
@@ -26,6 +28,9 @@ void TEditBox::Apply() {
     PasswordChar = GetChar("PasswordChar");
     CursorChar = Exists("CursorChar") ? GetChar("CursorChar") : '_';
     CursorBlinkRate = Exists("CursorBlinkRate") ? GetInt("CursorBlinkRate") : 60;
+    FrameColor = Exists("Frame") ? static_cast<int32_t>(HexToInt(GetValue("Frame"))) : -1;
+    CursorBlock = GetBool("CursorBlock");
+    CursorColor = Exists("CursorColor") ? static_cast<uint32_t>(HexToInt(GetValue("CursorColor"))) : 0xFFFFFF;
     BlinkCounter = 0;
     Dirty = false;
 }
@@ -37,6 +42,12 @@ std::string TEditBox::ShownText() const {
 void TEditBox::Draw() {
     if (Dirty) Apply();
     if (!Transparent) FillBox(BoxLeft, BoxTop, BoxRight, BoxBottom, BackgroundR, BackgroundG, BackgroundB);
+    const auto channel = [](uint32_t color, int shift) { return static_cast<uint8_t>((color >> shift) & 0xFF); };
+    if (FrameColor >= 0) {
+        const uint32_t c = static_cast<uint32_t>(FrameColor);
+        FrameRectangle(BoxLeft, BoxTop, BoxRight - BoxLeft + 1, BoxBottom - BoxTop + 1, channel(c, 16), channel(c, 8),
+                       channel(c, 0));
+    }
     const std::string s = ShownText();
     WidgetOutText(Font, s, TextX, TextY, TextAlign);
     if (Active && BlinkCounter < CursorBlinkRate / 2) {
@@ -46,7 +57,15 @@ void TEditBox::Draw() {
             x = TextX + WidgetTextWidth(Font, s);
         else if (TextAlign == 1)
             x = TextX + WidgetTextWidth(Font, s) / 2;
-        WidgetOutText(Font, std::string(1, CursorChar), x, TextY, 0);
+        if (CursorBlock) {
+            // As wide as a capital M, as high as the font, a pixel clear of the text.
+            const int32_t width = std::max(WidgetTextWidth(Font, "M"), 4);
+            const int32_t height = std::max(WidgetFontHeight(Font), 4);
+            FillRectangle(x + 1, TextY, width, height, channel(CursorColor, 16), channel(CursorColor, 8),
+                          channel(CursorColor, 0));
+        } else {
+            WidgetOutText(Font, std::string(1, CursorChar), x, TextY, 0);
+        }
     }
     ++BlinkCounter;
     if (BlinkCounter >= CursorBlinkRate) BlinkCounter = 0;

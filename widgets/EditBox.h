@@ -1,4 +1,6 @@
-// vcc_EditBox: a one-line text entry with a blinking cursor character.
+// vcc_EditBox: a one-line text entry with a blinking cursor: a character,
+// or (CursorBlock) a filled block of a character's size; Frame draws a line
+// around the box.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,9 @@ public:
     int32_t MaxLength = 0;  // 0: nothing can be typed
     uint8_t BackgroundR = 0, BackgroundG = 0, BackgroundB = 0;
     bool Transparent = false;
+    int32_t FrameColor = -1;       // 0xRRGGBB of the line around the box; -1 none
+    bool CursorBlock = false;      // the cursor is a filled block ...
+    uint32_t CursorColor = 0xFFFFFF;  // ... of this colour (0xRRGGBB)
     // The edit box keeps its own box in 16-bit unsigned numbers (a box left of
     // or above 0 wraps around); the rectangle of TMouseObject stays untouched.
     uint16_t BoxLeft = 0, BoxTop = 0, BoxRight = 0, BoxBottom = 0;

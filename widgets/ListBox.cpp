@@ -1,5 +1,7 @@
 #include "ListBox.h"
 
+#include <algorithm>
+
 #include "Image.h"
 #include "Logger.h"
 #include "QV_SDL.h"
@@ -69,6 +71,10 @@ void TListBox::Apply() {
     DownKey = static_cast<uint16_t>(GetInt("KeyDown"));
     SelectKey = static_cast<uint16_t>(GetInt("KeySelect"));
     EscapeKey = static_cast<uint16_t>(GetInt("KeyEscape"));
+    HomeKey = static_cast<uint16_t>(GetInt("KeyHome"));
+    EndKey = static_cast<uint16_t>(GetInt("KeyEnd"));
+    PageUpKey = static_cast<uint16_t>(GetInt("KeyPageUp"));
+    PageDownKey = static_cast<uint16_t>(GetInt("KeyPageDown"));
     Dirty = false;
 }
 
@@ -165,6 +171,23 @@ void TListBox::ProcessKeys() {
     } else {
         --RepeatDelay;
     }
+
+    // The jumps act once per press: the key is let go of once it has acted.
+    const int32_t last = static_cast<int32_t>(Items.size()) - 1;
+    const auto jump = [&](uint16_t key, int32_t target) {
+        if (key == 0 || key >= KEY_STATE_COUNT || (!KeyStates[key] && !KeyTaps[key])) return;
+        KeyStates[key] = 0;
+        KeyTaps[key] = 0;
+        if (last < 0) return;
+        const int32_t index = std::clamp(target, int32_t{0}, last);
+        ItemIndex = index;
+        if (index < TopItem) TopItem = index;
+        if (TopItem + ScrollRows() - 1 < index) TopItem = index - ScrollRows() + 1;
+    };
+    jump(HomeKey, 0);
+    jump(EndKey, last);
+    jump(PageUpKey, ItemIndex - ScrollRows());
+    jump(PageDownKey, ItemIndex + ScrollRows());
 }
 
 void TListBox::SetItemIndex(int32_t index) {

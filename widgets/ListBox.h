@@ -39,6 +39,9 @@ public:
     int32_t ScrollBarWidth = 0;  // 0: no scroll bar
     std::unique_ptr<TImage> UpArrow, DownArrow;
     uint16_t UpKey = 0, DownKey = 0, SelectKey = 0, EscapeKey = 0;
+    // Optional: to the first or last item, a page of rows up or down (once
+    // per press; 0 for none).
+    uint16_t HomeKey = 0, EndKey = 0, PageUpKey = 0, PageDownKey = 0;
     int32_t Phase = 0;           // cursor colour between Cursor1 (0) and Cursor2 (32)
     int32_t PhaseDirection = 1;  // 1 up, 0 down
     int32_t RepeatDelay = 255;   // 255: no held key is being repeated
@@ -46,7 +49,8 @@ public:
 
     void Draw() override;
     // One frame's step: pulses the cursor colour and moves the selection by
-    // the held keys, with key repeat.
+    // the held keys, with key repeat (Home, End, Page Up and Page Down act
+    // once per press).
     virtual void ProcessKeys();
     // Selects the index and scrolls it into view.
     void SetItemIndex(int32_t index);

@@ -1,5 +1,7 @@
 #include "Menu.h"
 
+#include <algorithm>
+
 #include "Logger.h"
 #include "QV_SDL.h"
 #include "WidgetFonts.h"
@@ -133,6 +135,8 @@ void TMenu::Apply() {
     HeaderBackground = ColorNumber(*this, "HeaderBackground");
 
     CycleOptions = GetBool("CycleOptions");
+    ToggleTwoOptions = GetBool("ToggleTwoOptions");
+    SelectedMark = ColorNumber(*this, "SelectedMark");
     Font1 = WidgetFont(GetInt("Font1"));
     Font2 = WidgetFont(GetInt("Font2"));
     Font3 = WidgetFont(GetInt("Font3"));
@@ -224,6 +228,21 @@ void TMenu::Draw() {
                 FillBoxValue(Left, y, Right, y + RowHeight - 1, static_cast<uint32_t>(HeaderBackground));
         }
         WidgetOutText(font, RowText(static_cast<int32_t>(r)), TextX, y + TextOffset, TextAlign);
+        if (selected && SelectedMark != -1 && e.ItemKind != MENU_HEADER) DrawSelectedMark(y);
+    }
+}
+
+void TMenu::DrawSelectedMark(int32_t y) const {
+    const auto c = static_cast<uint32_t>(SelectedMark);
+    const uint8_t r = static_cast<uint8_t>(c >> 16), g = static_cast<uint8_t>(c >> 8), b = static_cast<uint8_t>(c);
+    const int32_t top = y + 4, bottom = y + RowHeight - 5, middle = (top + bottom) / 2;
+    const int32_t reach = std::min(6, (bottom - top) / 2);
+    // A bar at each end with an arrow pointing in at the text.
+    FillBox(Left + 6, top, Left + 9, bottom, r, g, b);
+    FillBox(Right - 9, top, Right - 6, bottom, r, g, b);
+    for (int32_t i = 0; i <= reach; ++i) {
+        FillBox(Left + 13 + i, middle - (reach - i), Left + 13 + i, middle + (reach - i), r, g, b);
+        FillBox(Right - 13 - i, middle - (reach - i), Right - 13 - i, middle + (reach - i), r, g, b);
     }
 }
 
@@ -258,6 +277,13 @@ void TMenu::ProcessKeys() {
         Release(DownKey);
     }
     int32_t sel = SelectedItem();
+    const bool toggle = ToggleTwoOptions && sel >= 0 && Items[static_cast<size_t>(sel)].ItemKind == MENU_OPTION &&
+                        Items[static_cast<size_t>(sel)].OptionNames.size() == 2;
+    if (toggle && (Held(LeftKey) || Held(RightKey) || Held(SelectKey))) {
+        TLineData& e = Items[static_cast<size_t>(sel)];
+        e.OptionIndex = e.OptionIndex == 0 ? 1 : 0;
+        for (uint16_t key : {LeftKey, RightKey, SelectKey}) Release(key);
+    }
     if (Held(LeftKey) && sel >= 0 && Items[static_cast<size_t>(sel)].ItemKind == MENU_OPTION) {
         TLineData& e = Items[static_cast<size_t>(sel)];
         const int32_t n = static_cast<int32_t>(e.OptionNames.size());

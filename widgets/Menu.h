@@ -48,6 +48,12 @@ public:
     int32_t RowHeight = 1;
     int32_t TextOffset = 0;
     bool CycleOptions = false;
+    // An option item of two options flips with Left, Right and the select
+    // key (which then does not finish the menu).
+    bool ToggleTwoOptions = false;
+    // 0xRRGGBB of the bars and arrows at both ends of the selected row, so
+    // that it stands out by more than its colour; -1 none.
+    int32_t SelectedMark = -1;
     uint16_t UpKey = 0, DownKey = 0, LeftKey = 0, RightKey = 0, SelectKey = 0, EscapeKey = 0;
     bool Finished = false;  // left by the select or escape key; the caller clears it
     int32_t EndKey = 0;     // the key that finished the menu
@@ -86,6 +92,7 @@ public:
 
 private:
     void Apply();
+    void DrawSelectedMark(int32_t y) const;
     // Index into Items of the selected row, or -1.
     int32_t SelectedItem() const;
 

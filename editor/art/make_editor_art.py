@@ -147,24 +147,8 @@ def icons(blocks):
     out['rect'] = rect
     out['filledrect'] = filled
 
-    undo = square((0, 0, 0))
-    paste(undo, shrink(blocks[3], 18), 12, 12)
-    line(undo, 6, 6, 20, 6, white, 2)
-    line(undo, 6, 6, 10, 2, white, 2)
-    line(undo, 6, 6, 10, 10, white, 2)
-    out['undo'] = undo
-
-    save = [row[:] for row in blocks[4]]
-    line(save, 16, 2, 16, 24, white, 2)
-    line(save, 16, 25, 9, 18, white, 2)
-    line(save, 16, 25, 23, 18, white, 2)
-    out['save'] = save
-
-    opened = [row[:] for row in blocks[6]]
-    line(opened, 16, 28, 16, 6, white, 2)
-    line(opened, 16, 5, 9, 12, white, 2)
-    line(opened, 16, 5, 23, 12, white, 2)
-    out['open'] = opened
+    # Save, Open, Undo, Redo and Check are drawn by the editor itself
+    # (EditorIcons.cpp) in the shapes every editor uses.
 
     test = [row[:] for row in blocks[5]]
     for i in range(8):

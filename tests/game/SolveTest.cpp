@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,7 +14,10 @@
 #include "MapRunner.h"
 #include "MapcheckRun.h"
 #include "MapState.h"
+#include "MapPack.h"
 #include "PackFixture.h"
+#include "SolveCommand.h"
+#include "StartProof.h"
 #include "Solver.h"
 #include "TileMap.h"
 
@@ -56,6 +60,49 @@ TSolverResult Solve(const TLevel& level, TSolverLimits limits = {}, const std::a
     return SolveMap(start, limits, {}, cancel);
 }
 
+// Door pictures of eight frames: the door takes ticks to open once the last
+// diamond is taken, how many depends on the frame its picture starts at.
+std::shared_ptr<const TBlockFacts> EightFrameDoors() {
+    auto facts = std::make_shared<TBlockFacts>();
+    TPictureFacts strip;
+    strip.Width = 8 * CELL_SIZE;
+    for (const char* name : {"!", "!1", "!2"}) facts->Add(name, strip);
+    facts->CountVariants();
+    return facts;
+}
+
+// A pack in memory holding one map drawn with those doors.
+struct TOneMapPack {
+    TPack Pack;
+    explicit TOneMapPack(const std::vector<std::string>& rows) {
+        auto facts = EightFrameDoors();
+        Pack.SetFacts(facts);
+        Pack.AddLevel(MakeLevel(rows, facts));
+    }
+    // Whether the script completes the map from the start of a seed.
+    bool CompletesWithSeed(const std::string& script, unsigned seed) {
+        TMapRunner runner(Pack);
+        return runner.Run(0, script, 0, seed).Completed;
+    }
+    // The seed of 0..15 whose door opens first for a player walking right.
+    unsigned EarlySeed() {
+        for (std::string run = "R"; run.size() < 100; run += 'R')
+            for (unsigned seed = 0; seed < ProofSeeds; seed++)
+                if (CompletesWithSeed(run, seed)) return seed;
+        return 1;
+    }
+};
+
+// The last diamond lies far enough from the door that its opening time shows.
+const std::vector<std::string> Corridor = {"%%%%%%%%%%%%%%%%%%%%", "%*...$......$.....!%", "%%%%%%%%%%%%%%%%%%%%"};
+
+// A barrel falls down the shaft over the cell before the door and blows up
+// whoever waits there too long.
+const std::vector<std::string> BarrelShaft = {
+    "%%%%%%%%", "%%%&%%%%", "%%% %%%%", "%%% %%%%", "%%% %%%%", "%%% %%%%",
+    "%%% %%%%", "%%% %%%%", "%%% %%%%", "%*$ !%%%", "%%%%%%%%",
+};
+
 // A boulder hangs over the straight way to the diamond: digging under it
 // kills, so the way round through the sand is the only one.
 const std::vector<std::string> Detour = {
@@ -87,29 +134,63 @@ TEST(SolverTest, UnsolvableMapsEndWithTheReason) {
     struct TCase {
         const char* What;
         std::vector<std::string> Rows;
-        TSolverOutcome Outcome;
         const char* Reason;
     } cases[] = {
-        {"no player", {"%%%%%%", "% $ !%", "%%%%%%"}, TSolverOutcome::Impossible, "no player"},
-        {"no exit", {"%%%%%%", "%*$  %", "%%%%%%"}, TSolverOutcome::Impossible, "no exit"},
-        {"walled-in exit", {"%%%%%%%%", "%*$ %!%%", "%%%%%%%%"}, TSolverOutcome::Exhausted, nullptr},
-        {"diamond out of reach", {"%%%%%%%%", "%* !%$%%", "%%%%%%%%"}, TSolverOutcome::Exhausted, nullptr},
+        {"no player", {"%%%%%%", "% $ !%", "%%%%%%"}, "no player"},
+        {"no exit", {"%%%%%%", "%*$  %", "%%%%%%"}, "no exit"},
+        {"walled-in exit", {"%%%%%%%%", "%*$ %!%%", "%%%%%%%%"}, "the exit cannot be reached"},
+        // Tunnels lead one way: these lead away from the door.
+        {"exit behind a tunnel", {"%%%%%%%%", "%*$<<!%%", "%%%%%%%%"}, "the exit cannot be reached"},
+        {"diamond out of reach", {"%%%%%%%%", "%* !%$%%", "%%%%%%%%"}, "1 diamond sealed in (5, 1)"},
         // Nothing can blast brick on a map without barrels.
-        {"diamond behind brick", {"%%%%%%%%", "%*.!#$#%", "%...###%", "%%%%%%%%"}, TSolverOutcome::Exhausted, nullptr},
+        {"diamonds behind brick", {"%%%%%%%%", "%*.!#$#%", "%...#$#%", "%%%%###%", "%%%%%%%%"},
+         "2 diamonds sealed in (5, 1), (5, 2)"},
+        {"five sealed diamonds", {"%%%%%%%%%%", "%*.!%$$$$%", "%...%$%%%%", "%%%%%%%%%%"},
+         "5 diamonds sealed in (5, 1), (6, 1), (7, 1), (8, 1) and 1 more"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         auto level = MakeLevel(c.Rows);
         TSolverResult r = Solve(*level);
-        EXPECT_EQ(r.Outcome, c.Outcome) << OutcomeText(r);
-        if (c.Reason) {
-            EXPECT_EQ(OutcomeText(r), c.Reason);
-        }
+        EXPECT_EQ(r.Outcome, TSolverOutcome::Impossible) << OutcomeText(r);
+        EXPECT_EQ(OutcomeText(r), c.Reason);
         EXPECT_TRUE(r.Solution.empty());
-        // Told from the first state on, not found out by walking every sand cell.
-        if (c.Outcome == TSolverOutcome::Exhausted) {
-            EXPECT_LE(r.Stats.Explored, 1u);
-        }
+        // Told from the start, without a search.
+        EXPECT_EQ(r.Stats.Explored, 0u);
+    }
+    // More diamonds needed than the map holds (a state no map starts with).
+    auto level = MakeLevel({"%%%%%%", "%*$ !%", "%%%%%%"});
+    TMapState start;
+    start.Start(*level, 1);
+    start.DiamondsLeft++;
+    EXPECT_EQ(ImpossibleAtStart(start), "more diamonds needed than the map holds");
+}
+
+// What is out of reach for good and what only looks so: objects can be
+// pushed or fall, and brick gives way where a barrel can blow it up.
+TEST(SolverTest, ReachableCellsStopAtWhatNeverGivesWay) {
+    struct TCase {
+        const char* What;
+        std::vector<std::string> Rows;
+        std::vector<std::string> Reached;  // 'x' where the player can go
+    } cases[] = {
+        {"steel and brick", {"%%%%%%%%", "%*.@#$ %", "%%%%%%%%"}, {"", " xxx"}},
+        {"a barrel opens brick", {"%%%%%%%%", "%*.&#$ %", "%%%%%%%%"}, {"", " xxxxxx"}},
+        {"one-way tunnels", {"%%%%%%%%%", "%*.>> .<%", "%%%%%%%%%"}, {"", " xxxxxx"}},
+        {"against a tunnel", {"%%%%%%%%%", "%*.<< . %", "%%%%%%%%%"}, {"", " xx"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto level = MakeLevel(c.Rows);
+        TMapState start;
+        start.Start(*level, 1);
+        const TReachableCells reach = ReachableCells(start);
+        for (int y = 0; y < MAP_ROWS; y++)
+            for (int x = 0; x < MAP_COLUMNS; x++) {
+                const bool expected = y < static_cast<int>(c.Reached.size()) &&
+                                      x < static_cast<int>(c.Reached[y].size()) && c.Reached[y][x] == 'x';
+                EXPECT_EQ(reach.Cells[y][x], expected) << x << ", " << y;
+            }
     }
 }
 
@@ -175,9 +256,11 @@ TEST(SolverTest, KeepsToItsLimits) {
     EXPECT_EQ(Solve(*level, {}, &cancel).Outcome, TSolverOutcome::Cancelled);
 }
 
-TEST(SolverTest, MapcheckSolvePrintsAScriptThatMapcheckCompletes) {
+// The pack's doors are drawn with the game's own pictures (the data archive
+// beside mapcheck).
+TEST(SolverTest, MapcheckSolvePrintsAScriptThatMapcheckCompletesFromEverySeed) {
     std::string pack = OwnFile("solve.pw");
-    WritePack(pack, {{"001.mpp", MapText(Detour, "Detour")},
+    WritePack(pack, {{"001.mpp", MapText(Corridor, "Corridor")},
                      {"002.mpp", MapText({"%%%%%%%%", "%*$ %!%%", "%%%%%%%%"}, "Sealed")},
                      {"info", InfoText()}});
 
@@ -187,16 +270,51 @@ TEST(SolverTest, MapcheckSolvePrintsAScriptThatMapcheckCompletes) {
     size_t status = solved.Out.find("completed at tick ");
     ASSERT_NE(status, std::string::npos) << solved.Out;
     std::string script = solved.Out.substr(10, status - 10);
+    ASSERT_GE(solved.Lines.size(), 3u);
+    EXPECT_EQ(solved.Lines.back().rfind("completes from every start (16 seeds", 0), 0u) << solved.Out;
     TRun replay = Mapcheck({pack, "1", script});
     EXPECT_EQ(replay.Code, 0);
-    EXPECT_EQ(replay.Out, solved.Out.substr(status));
+    EXPECT_EQ(replay.Lines.at(0), solved.Lines.at(solved.Lines.size() - 2));
+    for (int seed = 0; seed < 16; seed++)
+        EXPECT_EQ(Mapcheck({"--seed", std::to_string(seed), pack, "1", script}).Code, 0) << "seed " << seed;
 
     TRun sealed = Mapcheck(pack + " 2 --solve --limit 20");
     EXPECT_EQ(sealed.Code, 1);
-    EXPECT_EQ(sealed.Out.rfind("no solution found (", 0), 0u) << sealed.Out;
+    EXPECT_EQ(sealed.Out.rfind("no solution found (the exit cannot be reached)\n", 0), 0u) << sealed.Out;
 
-    for (const char* bad : {" 1 --solve --limit x", " 1 --solve --max-ticks 0", " 1 RR --solve", " 3 --solve"})
+    for (const char* bad : {" 1 --solve --limit x", " 1 --solve --max-ticks 0", " 1 RR --solve", " 3 --solve",
+                            " 1 --solve --every-seed", " 1 RR --every-seed --grid", " 1 RR --every-seed --ticks 9"})
         EXPECT_EQ(Mapcheck(pack + bad).Code, 2) << bad;
+}
+
+// mapcheck --every-seed: a script that holds as it is, one that holds with
+// the last key held longer (printed), and one that cannot be made to.
+TEST(SolverTest, MapcheckEverySeedSaysHowAScriptHolds) {
+    std::string pack = OwnFile("every.pw");
+    WritePack(pack, {{"001.mpp", MapText(Corridor, "Corridor")},
+                     {"002.mpp", MapText(BarrelShaft, "Shaft")},
+                     {"info", InfoText()}});
+    const std::string walk(17, 'R');  // into the door at the first tick it could be open
+    TRun late = Mapcheck({pack, "1", walk, "--every-seed"});
+    EXPECT_EQ(late.Code, 1) << late.Out;
+    ASSERT_EQ(late.Lines.size(), 3u) << late.Out;
+    EXPECT_EQ(late.Lines[0].rfind("not completed from every start (16 seeds", 0), 0u) << late.Out;
+    EXPECT_NE(late.Lines[0].find("need the last key held up to "), std::string::npos) << late.Out;
+    ASSERT_EQ(late.Lines[1].rfind("solution: " + walk, 0), 0u) << late.Out;
+    const std::string longer = late.Lines[1].substr(10);
+    EXPECT_GT(longer.size(), walk.size());
+    EXPECT_EQ(late.Lines[2].rfind("completes from every start (16 seeds", 0), 0u) << late.Out;
+
+    TRun holds = Mapcheck({pack, "1", longer, "--every-seed"});
+    EXPECT_EQ(holds.Code, 0) << holds.Out;
+    EXPECT_EQ(holds.Lines, std::vector<std::string>{"completed" + late.Lines[2].substr(9)});
+    for (int seed = 0; seed < 16; seed++)
+        EXPECT_EQ(Mapcheck({"--seed", std::to_string(seed), pack, "1", longer}).Code, 0) << "seed " << seed;
+
+    TRun dies = Mapcheck({pack, "2", "RRR", "--every-seed"});
+    EXPECT_EQ(dies.Code, 1) << dies.Out;
+    ASSERT_EQ(dies.Lines.size(), 1u) << dies.Out;
+    EXPECT_NE(dies.Lines[0].find(": died at tick "), std::string::npos) << dies.Out;
 }
 
 TEST(SolverTest, SolvetablePrintsARowPerMapAndTheCount) {
@@ -215,7 +333,7 @@ TEST(SolverTest, SolvetablePrintsARowPerMapAndTheCount) {
     EXPECT_EQ(rows[0], "| # | Map | Result | Seconds | States | Ticks | Stored |");
     EXPECT_EQ(rows[1].rfind("| 1 | Detour | solved | ", 0), 0u) << rows[1];
     EXPECT_NE(rows[1].find(" | 12 |"), std::string::npos) << rows[1];
-    EXPECT_EQ(rows[2].rfind("| 2 | Sealed | every reachable state", 0), 0u) << rows[2];
+    EXPECT_EQ(rows[2].rfind("| 2 | Sealed | the exit cannot be reached | ", 0), 0u) << rows[2];
     EXPECT_NE(rows[2].find(" | - | - |"), std::string::npos) << rows[2];
     EXPECT_NE(all.Out.find("1 of 2 maps solved."), std::string::npos) << all.Out;
 
@@ -228,5 +346,79 @@ TEST(SolverTest, SolvetablePrintsARowPerMapAndTheCount) {
     for (const auto& args : bad) {
         TRun r = RunTool("solvetable", args);
         EXPECT_EQ(r.Code, 2) << testing::PrintToString(args);
+    }
+}
+
+// Every phase the door's picture can start in is among the starts played.
+TEST(StartProofTest, TheStartsCoverEveryDoorPhase) {
+    TOneMapPack map(Corridor);
+    const std::vector<TProofStart> starts = StartsThatMatter(map.Pack, 0);
+    ASSERT_GE(starts.size(), ProofSeeds);
+    std::set<uint16_t> phases;
+    for (const TProofStart& s : starts) phases.insert(s.State.Clocks[1][18]);
+    EXPECT_EQ(phases.size(), 8u);
+    for (unsigned seed = 0; seed < ProofSeeds; seed++) {
+        TMapState s;
+        s.Start(map.Pack.Level(0), seed);
+        EXPECT_EQ(starts[seed].State, s) << seed;
+        EXPECT_EQ(starts[seed].Name, "seed " + std::to_string(seed));
+    }
+    // A start of the door phases is a real start in all but the door's clock.
+    const TMapState& phase = starts.back().State;
+    TMapState seed1 = starts[1].State;
+    seed1.Clocks[1][18] = phase.Clocks[1][18];
+    EXPECT_EQ(phase, seed1);
+}
+
+// A run that reaches the door just in time from one start is held at the
+// door until it completes from every start; one that dies there is not.
+TEST(StartProofTest, TheLastKeyIsHeldUntilEveryStartCompletes) {
+    TOneMapPack map(Corridor);
+    const std::vector<TProofStart> starts = StartsThatMatter(map.Pack, 0);
+    // The shortest run that completes from some seed: the door is early there.
+    std::string run;
+    int completing = 0;
+    while (completing == 0 && run.size() < 100) {
+        run += 'R';
+        for (unsigned seed = 0; seed < ProofSeeds; seed++) completing += map.CompletesWithSeed(run, seed);
+    }
+    ASSERT_GT(completing, 0);
+    ASSERT_LT(completing, static_cast<int>(ProofSeeds)) << "the door should open later from some seeds";
+
+    const TStartProof proof = ProveFromEveryStart(starts, run);
+    ASSERT_TRUE(proof.Holds) << proof.Failure;
+    EXPECT_GT(proof.Held, 0);
+    EXPECT_EQ(proof.Keys, run + std::string(static_cast<size_t>(proof.Held), 'R'));
+    EXPECT_GT(proof.Late, 0);
+    for (unsigned seed = 0; seed < ProofSeeds; seed++) EXPECT_TRUE(map.CompletesWithSeed(proof.Keys, seed)) << seed;
+    // Held no longer than needed, and a script that holds already stays as it is.
+    EXPECT_EQ(ProveFromEveryStart(starts, proof.Keys.substr(0, proof.Keys.size() - 1)).Held, 1);
+    const TStartProof again = ProveFromEveryStart(starts, proof.Keys);
+    EXPECT_TRUE(again.Holds);
+    EXPECT_EQ(again.Held, 0);
+    EXPECT_EQ(again.Keys, proof.Keys);
+    EXPECT_EQ(ProofText(again), "from every start (16 seeds, " + std::to_string(again.Starts - 16) +
+                                    " door phases), by tick " + std::to_string(again.LatestTick));
+
+    // Waiting under the falling barrel kills from the starts where the door is late.
+    TOneMapPack shaft(BarrelShaft);
+    const TStartProof dies = ProveFromEveryStart(StartsThatMatter(shaft.Pack, 0), "RRR");
+    EXPECT_FALSE(dies.Holds);
+    EXPECT_NE(dies.Failure.find(": died at tick "), std::string::npos) << dies.Failure;
+}
+
+// The solver's solutions, found from a start whose door opens early,
+// complete from every seed: the door waited for where it is late, or the way
+// found anew where waiting does not help.
+TEST(StartProofTest, SolutionsCompleteFromEverySeed) {
+    for (const auto* rows : {&Corridor, &BarrelShaft}) {
+        TOneMapPack map(*rows);
+        TSolverLimits limits;
+        limits.Seconds = 20;
+        const TSolverResult r = SolveInPack(map.Pack, 0, map.EarlySeed(), limits);
+        ASSERT_EQ(r.Outcome, TSolverOutcome::Solved) << OutcomeText(r);
+        for (unsigned seed = 0; seed < ProofSeeds; seed++)
+            EXPECT_TRUE(map.CompletesWithSeed(r.Solution, seed)) << r.Solution << ", seed " << seed;
+        EXPECT_EQ(r.Proof.rfind("from every start (16 seeds", 0), 0u) << r.Proof;
     }
 }

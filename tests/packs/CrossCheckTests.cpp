@@ -12,6 +12,7 @@
 #include "PWMaps.h"
 #include "PackMessages.h"
 #include "PackReader.h"
+#include "PackRecovery.h"
 #include "PackWriter.h"
 #include "QVStream.h"
 #include "VEV4HighLevel.h"
@@ -120,3 +121,41 @@ TEST(EditorAndBoxpress, LockedPackIsRefused) {
     EXPECT_EQ(pack.Notes, SamplePack().Notes);
 }
 #endif
+
+// The shipped pack cut by 46 bytes in its trailer: the game's loader (and so
+// mapcheck) and the editor refuse it; recovery gives back every map, notes and
+// all, so that saving them writes the shipped file again byte for byte.
+TEST_F(EditorCrossCheck, ACutShippedPackIsRefusedAndRecoveredWhole) {
+    const char* binDir = std::getenv("PW_BIN_DIR");
+    ASSERT_TRUE(binDir && fs::exists(std::string(binDir) + "/Main.pw"));
+    TMemoryStream shipped;
+    shipped.LoadFromFile(std::string(binDir) + "/Main.pw");
+    const std::vector<uint8_t>& whole = shipped.Bytes();
+    const std::string file = fs::absolute("cut-main.pw").string();
+    {
+        TMemoryStream cut(std::vector<uint8_t>(whole.begin(), whole.end() - 46));
+        cut.SaveToFile(file);
+    }
+    TMaps maps;
+    EXPECT_FALSE(maps.Load(file));
+    TMapPack refused;
+    EXPECT_FALSE(OpenPackFile(file, refused)->Success);
+
+    const TPackRecovery r = RecoverPack(whole.data(), whole.size() - 46);
+    EXPECT_EQ(r.MapsFound, 34);
+    EXPECT_EQ(BuildPackImage(r.Pack), whole);
+}
+
+// What the editor keeps without knowing it reaches the game unchanged: a
+// cell code no block has, and an entry of another tool beside the maps.
+TEST_F(EditorCrossCheck, UnknownCodesAndEntriesReachTheGame) {
+    TMapPack pack = SamplePack();
+    pack.Maps[2].Set(3, 4, CellOfCode('z'));
+    pack.OtherEntries = {{"extra.txt", "notes of the author\r\n"}};
+    const std::string file = fs::absolute("kept.pw").string();
+    SavePack(pack, file);
+    TMaps maps;
+    ASSERT_TRUE(maps.Load(file));
+    ASSERT_EQ(maps.MapCount(), 3);
+    EXPECT_EQ(maps.Map(2)->GetStoredTile(3, 4) & 0xFF, static_cast<uint32_t>('z'));
+}

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 
 #include "Blocks.h"
 #include "PackMessages.h"
@@ -172,7 +174,7 @@ TEST(PackReader, RowGroupCodes) {
         const char* Group;
         uint8_t Block;
     };
-    const TCase cases[] = {{"001E", 1}, {"0030", 1}, {"0023", 12}, {"0025", 9}, {"0041", 0}, {"002a", 5}};
+    const TCase cases[] = {{"001E", 1}, {"0030", 1}, {"0023", 12}, {"0025", 9}, {"0041", CellOfCode(0x41)}, {"002a", 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Group);
         TMemoryStream s(BuildVev4({{"RAWD", "001.mpp", MapText("M", c.Group)}, {"RAWD", "info", InfoText("  0\r\n")}}));
@@ -441,4 +443,77 @@ TEST(PackModelMaps, TakeInsertAndMoveKeepEachMapWhole) {
     InsertMap(pack, 1, taken);
     EXPECT_EQ(MapAt(pack, 1), second);
     EXPECT_EQ(pack.MapList[0], MakeMapItem("First", "Ann"));
+}
+
+// ------------------------------------------------- what the editor does not know
+
+// A cell code no block has reads as a cell of its own and is written back as
+// the same byte; every code keeps its own cell value (1E is the balloon's old
+// spelling and comes back as 30).
+TEST(PackCells, UnknownBlockCodesKeepTheirByte) {
+    std::set<uint8_t> cells;
+    for (int code = 0; code < 256; ++code) {
+        const uint8_t cell = CellOfCode(static_cast<uint8_t>(code));
+        const bool known = BlockOfCode(static_cast<uint32_t>(code)) >= 0 || code == 0x1E;
+        EXPECT_EQ(IsUnknownCell(cell), !known) << code;
+        EXPECT_EQ(CodeOfCell(cell), code == 0x1E ? '0' : code) << code;
+        if (code != 0x1E) cells.insert(cell);
+    }
+    EXPECT_EQ(cells.size(), 255u);
+
+    // A map whose rows hold unknown codes among the known ones, as another tool wrote it.
+    std::string text = MapText("Odd");
+    const std::string odd[] = {"007A", "00FF", "0000", "0041", "0080"};
+    for (size_t i = 0; i < std::size(odd); ++i) text.replace(text.find("0020"), 4, odd[i]);
+    TMemoryStream s(BuildVev4({{"RAWD", "001.mpp", text}, {"RAWD", "info", InfoText("  0\r\n")}}));
+    TMapPack pack;
+    ASSERT_TRUE(ReadPack(s, pack).Success);
+    EXPECT_TRUE(IsUnknownCell(pack.Maps[0].Get(0, 0)));
+    EXPECT_NE(pack.Maps[0].Get(0, 0), pack.Maps[0].Get(1, 0));
+    pack.MapList[0] = MakeMapItem("Odd", "Somebody");
+    EXPECT_EQ(BuildMapText(pack.MapList[0], pack.Maps[0]), text);
+}
+
+// Entries of other tools come through a read and a write byte for byte, in
+// their order, wherever they stood among the editor's own.
+TEST(PackOtherEntries, KeptByteForByteThroughReadAndWrite) {
+    const std::vector<TPackEntry> others = {
+        {"extra.txt", "My notes.\r\nTry the left door first.\r\n"},
+        {"cover.bin", std::string("\0\xFF\r\n\x01RAWD\x05\0\0\0ENDS", 17)},
+        {"empty", ""},
+        {"1.mpp", "not a map of this editor"},
+        {std::string(255, 'n'), "long name"},
+    };
+    const std::vector<uint8_t> file = BuildVev4({{"RAWD", others[0].Name, others[0].Data},
+                                                 {"RAWD", "001.mpp", MapText("A")},
+                                                 {"RAWD", others[1].Name, others[1].Data},
+                                                 {"RAWD", "002.mpp", MapText("B")},
+                                                 {"RAWD", "002.txt", "hint=b\r\n"},
+                                                 {"RAWD", others[2].Name, others[2].Data},
+                                                 {"RAWD", others[3].Name, others[3].Data},
+                                                 {"RAWD", "info", InfoText("  1\r\n  0\r\n")},
+                                                 {"RAWD", others[4].Name, others[4].Data}});
+    TMemoryStream s(file);
+    TMapPack pack;
+    ASSERT_TRUE(ReadPack(s, pack).Success);
+    EXPECT_EQ(pack.OtherEntries, others);
+
+    // Reordered and written: the same entries after the notes, before the info.
+    MoveMap(pack, 1, 0);
+    const std::vector<uint8_t> image = BuildPackImage(pack);
+    std::vector<TTestChunk> expected;
+    for (const TPackEntry& e : others) expected.push_back({"RAWD", e.Name, e.Data});
+    const std::vector<TTestChunk> chunks = Chunks(image);
+    ASSERT_EQ(chunks.size(), 2 + 1 + others.size() + 1);
+    EXPECT_EQ(chunks[2].Name, "002.txt");  // B, back in second place
+    for (size_t i = 0; i < others.size(); ++i) {
+        EXPECT_EQ(chunks[3 + i].Name, expected[i].Name) << i;
+        EXPECT_EQ(chunks[3 + i].Text, expected[i].Text) << i;
+    }
+    EXPECT_EQ(chunks.back().Name, "info");
+    TMemoryStream again(image);
+    TMapPack back;
+    ASSERT_TRUE(ReadPack(again, back).Success);
+    EXPECT_EQ(back.OtherEntries, others);
+    EXPECT_EQ(BuildPackImage(back), image);
 }

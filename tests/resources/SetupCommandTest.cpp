@@ -23,7 +23,7 @@ protected:
 TEST_F(SetupCommandTest, SchemaAndCollectingKeys) {
     EXPECT_EQ(H().Schema().front(), "EDITBOX.X=N");
     EXPECT_EQ(H().Schema().back(), "BUTTON.ONMOUSELEAVE=S");
-    EXPECT_EQ(H().Schema().size(), 16u + 22u + 24u + 10u + 17u);
+    EXPECT_EQ(H().Schema().size(), 19u + 26u + 26u + 10u + 17u);
     EXPECT_EQ(H().CollectingKeys(), (std::vector<std::string>{"LISTBOX.ITEM", "MENU.ITEM", "MENU.ITEMEXT"}));
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "Stream.h"
@@ -46,4 +49,28 @@ TEST(WriteFileAtomically, ReplacesOrKeepsTheOldFile) {
     EXPECT_FALSE(fs::exists(name + ".tmp"));
     // A folder that cannot be written: the write fails and nothing is touched.
     EXPECT_FALSE(WriteFileAtomically((fs::current_path() / "nope" / "x.bin").string(), "x", 1));
+}
+
+// A rewrite changes the bytes only: the file keeps its mode, and its owner
+// when the writer may give it away (root may).
+TEST(WriteFileAtomically, KeepsModeAndOwner) {
+    const std::string name = (fs::current_path() / "kept-mode.bin").string();
+    for (const mode_t mode : {0600, 0640, 0444, 0755}) {
+        SCOPED_TRACE(mode);
+        fs::remove(name);
+        ASSERT_TRUE(WriteFileAtomically(name, "one", 3));
+        ASSERT_EQ(chmod(name.c_str(), mode), 0);
+        ASSERT_TRUE(WriteFileAtomically(name, "two!", 4));
+        struct stat st {};
+        ASSERT_EQ(stat(name.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(st.st_size, 4);
+    }
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
+    ASSERT_EQ(chown(name.c_str(), 1234, 2345), 0);
+    ASSERT_TRUE(WriteFileAtomically(name, "three", 5));
+    struct stat st {};
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 2345u);
 }

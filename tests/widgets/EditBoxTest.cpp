@@ -184,3 +184,29 @@ TEST_F(EditBoxTest, MissingFontAndOddBlinkRatesDrawWithoutText) {
     EXPECT_EQ(box.TextY, 10);  // a missing font counts as 0 pixels high
     EXPECT_TRUE(Filled(0, 0, 39, 19, Rgb(0x10, 0x20, 0x30)));
 }
+
+// The framed field with a block cursor: the frame lies on the box's edge, the
+// block is as wide as an M and as high as the font, one pixel after the text,
+// in its own colour, and it blinks like the character cursor.
+TEST_F(EditBoxTest, FramedFieldWithABlockCursor) {
+    TEditBox box;
+    box.Setup("X=160|Y=232|Width=320|Height=40|AlignX=Left|AlignY=Top|Font=0|TextAlign=Center|MaxLength=16");
+    box.Setup("Background=101010|Frame=C0C0C0|CursorBlock=Y|CursorColor=FFC040|CursorBlinkRate=4|CursorChar=.");
+    box.Text = "ab";
+    box.Active = true;
+    const uint32_t frame = Rgb(0xC0, 0xC0, 0xC0), fill = Rgb(0x10, 0x10, 0x10), block = Rgb(0xFF, 0xC0, 0x40);
+    // Text 312..327 on rows 244..259; the block 329..336.
+    for (bool shown : {true, true, false, false}) {
+        ClearScreen(0, 0, 0);
+        box.Draw();
+        EXPECT_TRUE(Filled(160, 232, 479, 232, frame));
+        EXPECT_TRUE(Filled(160, 271, 479, 271, frame));
+        EXPECT_TRUE(Filled(160, 232, 160, 271, frame));
+        EXPECT_TRUE(Filled(479, 232, 479, 271, frame));
+        EXPECT_EQ(Pixel(159, 250), 0u);
+        EXPECT_TRUE(Filled(312, 244, 327, 259, kFont0Color));
+        EXPECT_TRUE(Filled(328, 244, 328, 259, fill));
+        EXPECT_TRUE(Filled(329, 244, 336, 259, shown ? block : fill));
+        EXPECT_TRUE(Filled(337, 244, 340, 259, fill));
+    }
+}

@@ -319,3 +319,40 @@ TEST_F(ListBoxTest, ZeroRowHeightAndMissingFontAreSafe) {
     empty.Draw();
     EXPECT_EQ(empty.ItemIndex, 0);
 }
+
+// Home and End go to the ends, Page Up and Page Down a screen of rows (six
+// here) and stop at the ends; each acts once per press, held or tapped, and
+// scrolls the selection into view.
+TEST_F(ListBoxTest, HomeEndAndPageKeysJumpOncePerPress) {
+    TListBox box;
+    SetupMapList(box, 20);
+    box.Setup("KeyHome=Home|KeyEnd=End|KeyPageUp=PageUp|KeyPageDown=PageDown");
+    struct Step {
+        SDLKey Key;
+        bool Tap;
+        int Index, Top;
+    } steps[] = {{SDLK_PAGEDOWN, false, 6, 1},  {SDLK_PAGEDOWN, true, 12, 7},  {SDLK_END, false, 19, 14},
+                 {SDLK_PAGEDOWN, false, 19, 14}, {SDLK_PAGEUP, true, 13, 13},  {SDLK_HOME, false, 0, 0},
+                 {SDLK_PAGEUP, false, 0, 0},     {SDLK_END, true, 19, 14}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.Key) + (s.Tap ? " tapped" : " held"));
+        if (s.Tap) KeyTaps[s.Key] = TAP_KEYBOARD;
+        else KeyStates[s.Key] = 1;
+        for (int frame = 0; frame < 20; ++frame) box.ProcessKeys();  // held on: still one jump
+        EXPECT_EQ(box.ItemIndex, s.Index);
+        EXPECT_EQ(box.TopItem, s.Top);
+        KeyStates[s.Key] = 0;
+    }
+    // Without the settings the keys do nothing; an empty list stays empty.
+    TListBox plain;
+    SetupMapList(plain, 20);
+    KeyStates[SDLK_END] = 1;
+    plain.ProcessKeys();
+    EXPECT_EQ(plain.ItemIndex, 0);
+    TListBox empty;
+    SetupMapList(empty, 0);
+    empty.Setup("KeyEnd=End");
+    empty.ProcessKeys();
+    EXPECT_EQ(empty.ItemIndex, 0);
+    KeyStates[SDLK_END] = 0;
+}

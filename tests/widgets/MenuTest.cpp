@@ -436,3 +436,59 @@ TEST_F(MenuTest, ClearForgetsItemsAndSettings) {
     m.Draw();
     EXPECT_TRUE(m.Items.empty());
 }
+
+// With ToggleTwoOptions an item of two options flips with Left, Right and
+// Return (which then does not finish the menu), at either end; items of more
+// options still stop at their ends, and plain choices still finish.
+TEST_F(MenuTest, TwoOptionItemsFlipWithLeftRightAndReturn) {
+    TMenu m;
+    SetupOptions(m);
+    m.Setup("ToggleTwoOptions=Y|ItemExt=\"%RW%Rewind: {On=On|Off=Off}\"");
+    m.SelectItem("RW");
+    const char* expected[] = {"Off", "On", "Off", "On", "Off", "On"};
+    int n = 0;
+    for (SDLKey key : {SDLK_RIGHT, SDLK_RIGHT, SDLK_LEFT, SDLK_LEFT, SDLK_RETURN, SDLK_RETURN}) {
+        Press(m, key);
+        EXPECT_EQ(m.GetOptionValue("RW"), expected[n++]) << key;
+        EXPECT_EQ(KeyStates[key], 0);
+        EXPECT_FALSE(m.Finished);
+    }
+    m.SelectItem("MV");
+    Press(m, SDLK_LEFT);
+    EXPECT_EQ(m.GetOptionValue("MV"), "0");
+    Press(m, SDLK_RETURN);
+    EXPECT_TRUE(m.Finished);
+
+    // Without the setting Return on the item finishes the menu as before.
+    TMenu old;
+    SetupOptions(old);
+    old.Setup("ItemExt=\"%RW%Rewind: {On=On|Off=Off}\"");
+    old.SelectItem("RW");
+    Press(old, SDLK_RIGHT);
+    Press(old, SDLK_RIGHT);
+    EXPECT_EQ(old.GetOptionValue("RW"), "Off");
+    Press(old, SDLK_RETURN);
+    EXPECT_TRUE(old.Finished);
+    EXPECT_EQ(old.GetOptionValue("RW"), "Off");
+}
+
+// SelectedMark draws a bar and an arrow at each end of the selected row
+// only (never on a header), so the row stands out without its colour.
+TEST_F(MenuTest, TheSelectedRowHasBarsAndArrows) {
+    TMenu m;
+    SetupOptions(m);
+    m.Setup("SelectedMark=FFC040");
+    const uint32_t mark = Rgb(0xFF, 0xC0, 0x40);
+    ClearScreen(0, 0, 0);
+    m.Draw();
+    // Box 60..579; rows of 36 from 168: header, Back (selected), music, effects.
+    const int row = 168 + 36;
+    EXPECT_TRUE(Filled(66, row + 4, 69, row + 31, mark));
+    EXPECT_TRUE(Filled(570, row + 4, 573, row + 31, mark));
+    EXPECT_EQ(Pixel(73, row + 17), mark);  // the arrows' points lie on the middle line
+    EXPECT_EQ(Pixel(566, row + 17), mark);
+    for (int other : {168, 168 + 72, 168 + 108}) {
+        EXPECT_NE(Pixel(67, other + 17), mark) << other;
+        EXPECT_NE(Pixel(571, other + 17), mark) << other;
+    }
+}

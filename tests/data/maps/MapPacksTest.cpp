@@ -1,9 +1,9 @@
 // The shipped map packs as the build makes them: each pack holds enough maps
 // that use the board and take a while to solve, no map repeats another, the
 // editor opens each pack and the game loads it, and every map's stored
-// solution completes it through the rules engine and the play loop's frame
-// sequence (the headless runner that mapcheck uses, which counts frames
-// without drawing them), while standing still completes none.
+// solution completes it from every start through the rules engine and the
+// play loop's frame sequence (counted without drawing), while standing still
+// completes none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "MapStats.h"
 #include "PackReader.h"
 #include "QVStream.h"
+#include "StartProof.h"
 #include "Stream.h"
 #include "Toolbox.h"
 #include "VEV4HighLevel.h"
@@ -159,9 +160,10 @@ TEST_P(MapPacksTest, GameLoadsEveryMapAtFullSize) {
     }
 }
 
-// Each stored solution, from several random starts (the door's animation
-// starts at a random frame, so its opening time varies).
-TEST_P(MapPacksTest, EveryStoredSolutionCompletesItsMap) {
+// Each stored solution as it is, from every start that matters: seeds 0 to
+// 15 and every phase the door's animation can start in (its opening time
+// varies with it).
+TEST_P(MapPacksTest, EveryStoredSolutionCompletesItsMapFromEveryStart) {
     TMapPack stored;
     ASSERT_TRUE(OpenPackFile(PackFile, stored).has_value());
     TPack maps;
@@ -169,15 +171,14 @@ TEST_P(MapPacksTest, EveryStoredSolutionCompletesItsMap) {
     ASSERT_EQ(stored.Notes.size(), static_cast<size_t>(maps.MapCount()));
     for (int i = 0; i < maps.MapCount(); i++) {
         const auto& m = Source.Maps[i];
-        ASSERT_FALSE(stored.Notes[i].Solution.empty()) << "map " << i + 1 << " \"" << m.Name << "\"";
-        for (unsigned seed = 1; seed <= 16; seed++) {
-            TMapRunner runner(maps);
-            TMapRunResult r = runner.Run(i, stored.Notes[i].Solution, 0, seed);
-            EXPECT_TRUE(r.Completed) << "map " << i + 1 << " \"" << m.Name << "\", seed " << seed
-                                     << (r.Died ? ": died at tick " : ": not completed after ") << r.Ticks
-                                     << " ticks\n"
-                                     << FormatGrid(r);
-        }
+        const std::string& solution = stored.Notes[i].Solution;
+        ASSERT_FALSE(solution.empty()) << "map " << i + 1 << " \"" << m.Name << "\"";
+        const TStartProof proof = ProveFromEveryStart(StartsThatMatter(maps, i), solution);
+        EXPECT_TRUE(proof.Holds && proof.Held == 0)
+            << "map " << i + 1 << " \"" << m.Name << "\": "
+            << (proof.Holds ? "the last key must be held " + std::to_string(proof.Held) + " ticks longer"
+                            : proof.Failure);
+        EXPECT_GE(proof.Seeds, 16);
     }
 }
 

@@ -264,6 +264,26 @@ TEST(GameTest, LevelPackEntriesCarryTheInfoAndPutTheMainPackFirst) {
     EXPECT_TRUE(cap.ContainsPart("Map pack without info entry! (entries/noinfo.pw)"));
 }
 
+// The pack list starts on the pack played last (letter case aside); when that
+// one is gone or unknown, on the main pack, else on the first.
+TEST(GameTest, ThePackListStartsOnThePackPlayedLast) {
+    const auto entries = [](std::vector<std::string> files) {
+        std::vector<TLevelPackEntry> list;
+        for (const std::string& f : files) list.push_back({f, "", ""});
+        return list;
+    };
+    const struct {
+        std::vector<std::string> Files;
+        const char* Last;
+        int Selected;
+    } cases[] = {
+        {{"flow.pw", "Hard.pw", "Main.pw"}, "Main.pw", 2}, {{"flow.pw", "Hard.pw", "Main.pw"}, "hard.PW", 1},
+        {{"flow.pw", "Hard.pw", "Main.pw"}, "Gone.pw", 2}, {{"flow.pw", "Hard.pw", "main.pw"}, "", 2},
+        {{"flow.pw", "Hard.pw"}, "Gone.pw", 0},            {{}, "Main.pw", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PreselectedPack(entries(c.Files), c.Last), c.Selected) << c.Last;
+}
+
 TEST(GameTest, ProgressNamesAndTitles) {
     std::remove("names.vmu");
     TPlayerReg* saved = PlayerReg;

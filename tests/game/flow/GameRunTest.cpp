@@ -121,7 +121,7 @@ protected:
         Game = std::string(bin) + "/Pebblewick";
         ASSERT_TRUE(fs::exists(Game)) << Game;
         ASSERT_TRUE(fs::exists(std::string(bin) + "/Pebblewick.vev4")) << "the data archive is missing";
-        for (const char* f : {"Pebblewick.vmu", "Pebblewick.cfg", "run.log"}) fs::remove(f);
+        for (const char* f : {"Pebblewick.vmu", "Pebblewick.history", "Pebblewick.cfg", "run.log"}) fs::remove(f);
         WriteFixturePack("flow.pw");
     }
 
@@ -214,6 +214,9 @@ TEST_F(GameRunTest, PlayerPackAndProgressAcrossTwoRuns) {
     EXPECT_EQ(MapState("Alice", 3), 2);
     EXPECT_EQ(MapState("Alice", 1), 1);
     EXPECT_EQ(MapState("Alice", 4), 1);  // opened: three unfinished maps ahead again
+    // Beside the registry: the pack played last and the maps started.
+    const std::string history = ReadText("Pebblewick.history");
+    EXPECT_NE(history.find("[Alice]\nLastPack=flow.pw\nTried=1,4 flow.pw\n"), std::string::npos) << history;
 }
 
 TEST_F(GameRunTest, LeavingTheMapWithF10RecordsNothing) {
@@ -335,7 +338,8 @@ TEST_F(GameRunTest, DataArchiveBesideOrAppendedToTheExecutable) {
 TEST_F(GameRunTest, ErasingAPlayerAsksFirst) {
     // Ann and Bob are made; Delete on Ann, then "No, just kidding." keeps her,
     // so does Escape; Delete on "-- New player --" does nothing; Delete and
-    // "Yes, blow it away!" erases her.
+    // "Yes, blow it away!" erases her, and what the game remembered of her.
+    std::ofstream("Pebblewick.history", std::ios::binary) << "[Ann]\nLastPack=flow.pw\n[Bob]\nLastPack=flow.pw\n";
     TRun run = Run(
         "wait 3\npress SPACE\nwait 5\n"
         "press RETURN\nwait 5\ntype Ann\npress RETURN\nwait 5\n"
@@ -351,6 +355,9 @@ TEST_F(GameRunTest, ErasingAPlayerAsksFirst) {
     EXPECT_EQ(reg.PlayerCount(), 1);
     EXPECT_EQ(reg.FindPlayer("Ann"), nullptr);
     EXPECT_NE(reg.FindPlayer("Bob"), nullptr);
+    const std::string history = ReadText("Pebblewick.history");
+    EXPECT_EQ(history.find("[Ann]"), std::string::npos) << history;
+    EXPECT_NE(history.find("[Bob]"), std::string::npos) << history;
 }
 
 TEST_F(GameRunTest, NameStoredWithBlanksKeepsItsProgress) {
@@ -451,12 +458,13 @@ TEST_F(GameRunTest, CompletingEveryMapOpensTheOutro) {
     for (int i = 0; i < 5; i++) EXPECT_EQ(MapState("Alice", i), 2) << i;
     EXPECT_TRUE(run.LoggedPart("FileName=outro.mpt"));
 
-    // The selection on the last item: its author line fits on the screen.
+    // The selection on the last item: its author line (under the list, from
+    // y 414) fits on the screen.
     TShot congratulations("congratulations.bmp");
     ASSERT_NE(congratulations.Surface, nullptr);
-    EXPECT_TRUE(congratulations.Lit(0, 440, 639, 469));
-    EXPECT_FALSE(congratulations.Lit(0, 440, 7, 469)) << "the author line runs off the left edge";
-    EXPECT_FALSE(congratulations.Lit(632, 440, 639, 469)) << "the author line runs off the right edge";
+    EXPECT_TRUE(congratulations.Lit(0, 414, 639, 443));
+    EXPECT_FALSE(congratulations.Lit(0, 414, 7, 443)) << "the author line runs off the left edge";
+    EXPECT_FALSE(congratulations.Lit(632, 414, 639, 443)) << "the author line runs off the right edge";
     // The closing message on a cleared screen (no logo at the top).
     TShot closing("closing.bmp");
     ASSERT_NE(closing.Surface, nullptr);
@@ -468,10 +476,10 @@ TEST_F(GameRunTest, CompletingEveryMapOpensTheOutro) {
     EXPECT_TRUE(back.Lit(240, 7, 400, 40));
 }
 
-TEST_F(GameRunTest, ANewcomerFindsTheMainPackFirst) {
+TEST_F(GameRunTest, ANewcomerFindsTheMainPackFirstAndAReturningPlayerHisLastPack) {
     // "flow.pw" and "Hard.pw" sort before "Main.pw", but a player without any
-    // progress starts on the main pack; once he has progress the list is
-    // alphabetical again.
+    // progress starts on the main pack; later the list is alphabetical and
+    // the pack played last is selected, also when F2 opens the list.
     std::vector<std::pair<std::string, std::string>> main;
     std::vector<std::string> rows(11, "");
     rows.push_back("*$!");
@@ -484,14 +492,26 @@ TEST_F(GameRunTest, ANewcomerFindsTheMainPackFirst) {
     EXPECT_EQ(MapState("Alice", 0, "Main.pw"), 1);
     EXPECT_EQ(MapState("Alice", 0), 0);  // flow.pw untouched
 
-    TRun second = Run("wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\nshot packs.bmp\npress RETURN\nwait 10\n" +
-                      LeaveGame);
+    // Back on the main pack; F2 and Up (from Main.pw to Hard.pw) changes.
+    const std::string toPackList = "wait 3\npress SPACE\nwait 5\npress RETURN\nwait 5\n";
+    TRun second = Run(toPackList + "shot packs.bmp\npress RETURN\nwait 10\n"
+                      "press F2\nwait 5\npress UP\nwait 20\npress RETURN\nwait 10\n" + LeaveGame);
     ASSERT_EQ(second.ExitCode, 0);
-    EXPECT_EQ(MapState("Alice", 0), 1);  // the first of the list: flow.pw
-    // Each row shows the pack's name and author on its right.
+    EXPECT_TRUE(second.LoggedPart("Loading map file (Main.pw)"));
+    EXPECT_TRUE(second.LoggedPart("Loading map file (Hard.pw)"));
+    EXPECT_FALSE(second.LoggedPart("Loading map file (flow.pw)"));
+    EXPECT_EQ(MapState("Alice", 0), 0);
+    // Each row shows the pack's file name and author on its right.
     TShot packs("packs.bmp");
     ASSERT_NE(packs.Surface, nullptr);
     for (int row = 0; row < 3; row++) EXPECT_TRUE(packs.Lit(400, 94 + 40 * row, 567, 125 + 40 * row)) << row;
+
+    TRun third = Run(toPackList + "press RETURN\nwait 10\n" + LeaveGame);
+    ASSERT_EQ(third.ExitCode, 0);
+    EXPECT_TRUE(third.LoggedPart("Loading map file (Hard.pw)"));
+    EXPECT_FALSE(third.LoggedPart("Loading map file (Main.pw)"));
+    // The registry keeps its layout: the pack played last lives beside it.
+    EXPECT_NE(ReadText("Pebblewick.history").find("LastPack=Hard.pw"), std::string::npos);
 }
 
 TEST_F(GameRunTest, AFolderWithoutPacksSaysSo) {
@@ -549,7 +569,7 @@ TEST_F(GameRunTest, HowToPlayFromTheTitleThePlayersAndTheMaps) {
         TShot shot(name);
         ASSERT_NE(shot.Surface, nullptr) << name;
         EXPECT_TRUE(shot.Lit(200, 6, 440, 33)) << name;   // the title
-        EXPECT_TRUE(shot.Lit(32, 128, 63, 159)) << name;  // the first block picture
+        EXPECT_TRUE(shot.Lit(12, 236, 43, 267)) << name;  // the hero, first of the block pictures
     }
     TShot leave("leave.bmp");
     ASSERT_NE(leave.Surface, nullptr);

@@ -21,6 +21,7 @@ protected:
         fs::remove(SettingsFileName);
         SettingsUnitStart();
         Controls = DefaultControls();
+        ResetHeldKeys();
     }
     void TearDown() override {
         delete Settings;  // without the save of SettingsUnitEnd
@@ -131,17 +132,49 @@ TEST_F(ControlsTest, RewindAndMovementSettings) {
     }
 }
 
-// The options screen: Window size, Key taps and a new key for Up, chosen
-// with the menu's keys; the settings file is written when the screen closes.
+// The key repeat delay: 150 ms unless the settings say otherwise; a value
+// outside 0..300 or no number gives the default; one between the menu's
+// steps is kept as it is.
+TEST_F(ControlsTest, KeyRepeatDelaySetting) {
+    struct Case {
+        std::string Text;
+        int Delay;
+    };
+    for (const Case& c : {Case{"", 150}, Case{"KeyRepeatDelay=0\n", 0}, Case{"KeyRepeatDelay=300\n", 300},
+                          Case{"KeyRepeatDelay=75\n", 75}, Case{"KeyRepeatDelay=301\n", 150},
+                          Case{"KeyRepeatDelay=-1\n", 150}, Case{"KeyRepeatDelay=soon\n", 150}}) {
+        SCOPED_TRACE(c.Text);
+        TLogCapture quiet;
+        Settings->Parse(c.Text);
+        LoadControls();
+        EXPECT_EQ(Controls.KeyRepeatDelay, c.Delay);
+        StoreControls();
+        EXPECT_EQ(Settings->Get("KeyRepeatDelay"), std::to_string(c.Delay));
+    }
+    // The options menu shows a delay between its steps as the step below and
+    // leaves it alone until another step is chosen.
+    TOptions options;
+    Controls.KeyRepeatDelay = 75;
+    ShowControls(*options.Menu);
+    EXPECT_EQ(options.Menu->GetOptionValue("KR"), "50");
+    ApplyControlOptions(*options.Menu);
+    EXPECT_EQ(Controls.KeyRepeatDelay, 75);
+}
+
+// The options screen: Window size, Key taps, Key repeat delay and a new key
+// for Up, chosen with the menu's keys; the settings file is written when the
+// screen closes.
 TEST_F(ControlsTest, OptionsChangeTheControlsAndSaveThemWhenTheyClose) {
     TOptions options;
     uint32_t keysBoxTop = 0, topBoxTop = 0;
-    // Rows: Back, Music, Effects, Window size, Key taps, Keys.
+    // Rows: Back, Music, Effects, Window size, Key taps, Key repeat delay, Keys.
     const std::vector<std::pair<int, int>> steps = {
         {2, SDLK_DOWN},    {4, SDLK_DOWN},    {6, SDLK_DOWN}, {8, SDLK_DOWN},    {10, SDLK_RIGHT},  // Key taps: Classic
-        {12, SDLK_DOWN},   {14, SDLK_RETURN},                                                         // into Keys
-        {16, SDLK_RETURN}, {20, SDLK_k},                                                              // Up: K
-        {24, SDLK_ESCAPE}, {26, SDLK_ESCAPE}};
+        {12, SDLK_DOWN},   {14, SDLK_LEFT},                                                           // 100 ms
+        {16, SDLK_DOWN},   {18, SDLK_RETURN},                                                         // into Keys
+        {20, SDLK_RETURN}, {24, SDLK_k},                                                              // Up: K
+        {28, SDLK_ESCAPE}, {30, SDLK_DOWN},   {32, SDLK_RETURN},                                      // into Play
+        {36, SDLK_ESCAPE}, {38, SDLK_ESCAPE}};
     OnFrame = [&](int frame) {
         for (const auto& [at, key] : steps)
             if (frame == at) {
@@ -152,21 +185,23 @@ TEST_F(ControlsTest, OptionsChangeTheControlsAndSaveThemWhenTheyClose) {
                 e.type = SDL_KEYUP;  // up in the same frame: a quick tap
                 SDL_PushEvent(&e);
             }
-        if (frame == 22) keysBoxTop = BackImage->GetPixel(60, 240 - 9 * 36 / 2) & 0xFFFFFF;
-        if (frame == 27) topBoxTop = BackImage->GetPixel(60, 240 - 9 * 36 / 2) & 0xFFFFFF;
+        if (frame == 26) keysBoxTop = BackImage->GetPixel(60, 240 - 9 * 36 / 2) & 0xFFFFFF;
+        if (frame == 35) topBoxTop = BackImage->GetPixel(60, 240 - 9 * 36 / 2) & 0xFFFFFF;
         if (frame > 100) KeyStates[SDLK_ESCAPE] = 1;  // never hang
     };
     options.Show();
     EXPECT_LT(Frame, 100);
-    // The nine rows of the keys had a taller box; back on the top level its
-    // frame is gone again.
+    // The nine rows of the keys (and of the top level) had a taller box; in
+    // the four rows of "Play" its frame is gone again.
     EXPECT_EQ(keysBoxTop, 0x707070u);
     EXPECT_NE(topBoxTop, 0x707070u);
     EXPECT_FALSE(Controls.BufferedTaps);
+    EXPECT_EQ(Controls.KeyRepeatDelay, 100);
     EXPECT_EQ(Controls.Keys[0], (std::vector<int>{SDLK_k, SDLK_UP}));
     std::ifstream in(SettingsFileName, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(text.find("KeyTaps=Classic\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("KeyRepeatDelay=100\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Key.Up=K UP\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("WindowScale=Auto\r\n"), std::string::npos) << text;
 }

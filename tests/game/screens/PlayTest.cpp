@@ -142,7 +142,9 @@ TEST_F(PlayTest, EscapeRestartsTheMapWithTheMusicGoingOn) {
     EXPECT_EQ(CountLines(cap, "Audio: Music started."), 1);
 }
 
+// With Rewind off (with it on, the death waits for the player).
 TEST_F(PlayTest, ADeathRestartsTheMapSixteenTicksLaterAndIgnoresKeysMeanwhile) {
+    Controls.Rewind = false;
     // The boulder falls on the hero in the second tick.
     AddMaps(1, {"     @", "", "     *", "     #"});
     TPlay1Map play(0);
@@ -166,6 +168,7 @@ TEST_F(PlayTest, ADeathRestartsTheMapSixteenTicksLaterAndIgnoresKeysMeanwhile) {
     EXPECT_EQ(restartTick - deathTick, 16);
     EXPECT_EQ(clearedTicks, 16);
     EXPECT_EQ(play.Starts, 2);
+    Controls.Rewind = true;
 }
 
 TEST_F(PlayTest, TheStatusLineShowsTheDiamondsLeftAndTheMapNumber) {
@@ -288,8 +291,9 @@ TEST(TicksAsSecondsTest, SevenFramesOfSixteenMillisecondsATick) {
     EXPECT_EQ(TicksAsSeconds(9), "1.0 s");     // 1.008 s
 }
 
-// The hint of a map not completed yet covers the status line for its first
-// 250 frames, at every start; the status line comes back after them.
+// The hint of a map not completed yet that the player has tried before covers
+// the status line for its first 250 frames, at every start; the status line
+// comes back after them.
 TEST_F(PlayTest, TheHintTakesTheStatusLineForTheFirstFourSeconds) {
     TMapNotes notes;
     notes.Hint = "Dig the sand under the boulder first, then wait for it to fall before you take the diamond.";
@@ -317,6 +321,7 @@ TEST_F(PlayTest, TheHintTakesTheStatusLineForTheFirstFourSeconds) {
         SCOPED_TRACE(show);
         TPlay1Map play(0);
         play.ShowHint = show;
+        play.Tried = true;
         int restartFrame = -1;
         OnFrame = [&](int frame) {
             if (frame == 1 || frame == HINT_FRAMES - 1) {

@@ -1,6 +1,7 @@
 // The map selection screen: progress, cursor, choices and the author line.
 #include "ListBox.h"
 #include "PWSelectMap.h"
+#include "PlayerHistory.h"
 #include "Replay.h"
 
 #include <filesystem>
@@ -63,7 +64,8 @@ TEST_F(SelectMapTest, ANewPlayerFindsTheFirstThreeMapsOpenAndTheCursorOnTheFirst
     LoadPack(10);
     TSelectMap screen("pack.pw", "Ann");
     ASSERT_EQ(screen.List->Items.size(), 11u);
-    EXPECT_EQ(screen.List->Items[0], "\x04Map 1");  // names trimmed
+    EXPECT_EQ(screen.List->Items[0], "\x04" "1. Map 1");  // numbered, names trimmed
+    EXPECT_EQ(screen.List->Items[9], "\x04" "10. Map 10");
     EXPECT_EQ(screen.List->Items[10], "\x04" "Congratulations");
     std::string marks;
     EXPECT_EQ(RunWith(screen, SELECT_FIRST_RUN, SDLK_RETURN, [&] { marks = Marks(screen); }), 0);
@@ -173,24 +175,27 @@ TEST_F(SelectMapTest, HeaderAndAuthorLineFollowingTheCursor) {
     TSelectMap screen("small.pw", "Ann");
     ASSERT_EQ(screen.Authors, (std::vector<std::string>{"Alice", "Bob", SelectMapCreditLine}));
     auto authorShows = [](const std::string& author) {
-        return ShowsText(0, 440, 639, 469, [&](TImage* image) {
-            FontCollection->OutTextOn(image, std::string(1, '\0') + "Author:\x01" + author, 320, 440, ALIGN_CENTER);
+        return ShowsText(0, SELECT_AUTHOR_Y, 639, 479, [&](TImage* image) {
+            FontCollection->OutTextOn(image, std::string(1, '\0') + "Author: \x01" + author, 320, SELECT_AUTHOR_Y,
+                                      ALIGN_CENTER);
         });
     };
+    // The labels end 16 pixels after the widest one (6 characters of 8
+    // pixels here), the values start 10 pixels after them.
     OnFrame = [&](int frame) {
         if (frame == 1) {
             EXPECT_TRUE(authorShows("Alice"));
             EXPECT_TRUE(ShowsText(0, 50, 639, 66, [](TImage* image) {
-                FontCollection->OutTextOn(image, std::string(1, '\0') + "PL:", 80, 50, ALIGN_RIGHT);
-                FontCollection->OutTextOn(image, "\x01" "Ann", 88, 50, ALIGN_LEFT);
+                FontCollection->OutTextOn(image, std::string(1, '\0') + "Player", 64, 50, ALIGN_RIGHT);
+                FontCollection->OutTextOn(image, "\x01" "Ann", 74, 50, ALIGN_LEFT);
                 FontCollection->OutTextOn(image, "\x03(F1)", 632, 50, ALIGN_RIGHT);
             }));
             EXPECT_TRUE(ShowsText(0, 90, 639, 146, [](TImage* image) {
-                FontCollection->OutTextOn(image, std::string(1, '\0') + "LP:", 80, 90, ALIGN_RIGHT);
-                FontCollection->OutTextOn(image, "\x01Small Pack", 88, 90, ALIGN_LEFT);
+                FontCollection->OutTextOn(image, std::string(1, '\0') + "Pack", 64, 90, ALIGN_RIGHT);
+                FontCollection->OutTextOn(image, "\x01Small Pack", 74, 90, ALIGN_LEFT);
                 FontCollection->OutTextOn(image, "\x03(F2)", 632, 90, ALIGN_RIGHT);
-                FontCollection->OutTextOn(image, std::string(1, '\0') + "AU:", 80, 130, ALIGN_RIGHT);
-                FontCollection->OutTextOn(image, "\x01Pack Maker", 88, 130, ALIGN_LEFT);
+                FontCollection->OutTextOn(image, std::string(1, '\0') + "Author", 64, 130, ALIGN_RIGHT);
+                FontCollection->OutTextOn(image, "\x01Pack Maker", 74, 130, ALIGN_LEFT);
             }));
             screen.List->SetItemIndex(2);
         }
@@ -203,9 +208,10 @@ TEST_F(SelectMapTest, HeaderAndAuthorLineFollowingTheCursor) {
     EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
 }
 
-// The hints come from the pack's notes entries: one line between the list and
-// the author line, a second one under it; nothing for a map without notes.
-TEST_F(SelectMapTest, TheHintOfTheSelectedMapUnderTheList) {
+// The hints come from the pack's notes entries and show only for maps the
+// player has started (or completed): under the author line, in a block of
+// small lines that never reaches into it; nothing for a map without notes.
+TEST_F(SelectMapTest, TheHintOfAStartedMapUnderTheAuthorLine) {
     const std::string longHint = "Push the boulder over the buried diamonds into the empty pits, then take the "
                                  "diamonds one by one.";
     WritePack("hints.pw", {{"info", InfoText()},
@@ -213,36 +219,148 @@ TEST_F(SelectMapTest, TheHintOfTheSelectedMapUnderTheList) {
                            {"001.txt", "hint=Dig first.\r\npar=3\r\n"},
                            {"002.mpp", MapText({"", " *"}, "Two")},
                            {"002.txt", "hint=" + longHint + "\n"},
-                           {"003.mpp", MapText({"", " *"}, "Three")}});
+                           {"003.mpp", MapText({"", " *"}, "Three")},
+                           {"004.mpp", MapText({"", " *"}, "Four")},
+                           {"004.txt", "hint=Not yet.\n"}});
     ASSERT_TRUE(Maps.Load("hints.pw"));
-    ASSERT_EQ(Maps.MapCount(), 3);
+    ASSERT_EQ(Maps.MapCount(), 4);
     EXPECT_EQ(Maps.Notes(0).Par, 3);
-    const std::vector<std::string> two = WrapText(longHint, SELECT_HINT_COLUMNS, 2);
+    ASSERT_TRUE(PlayerReg->AddPlayer("Ann"));
+    PlayerReg->AddLevelPack("hints.pw");
+    PlayerReg->SetMapState("hints.pw", "Ann", MapCompleted, 0);  // done before anything was remembered
+    std::remove("hints.history");
+    TPlayerHistory history("hints.history");
+    history.SetTried("Ann", "hints.pw", 1);
+    history.SetTried("Ann", "hints.pw", 2);
+    const std::vector<std::string> two = WrapText(longHint, SELECT_HINT_COLUMNS, HintLines);
     ASSERT_EQ(two.size(), 2u);
     TSelectMap screen("hints.pw", "Ann");
-    auto shows = [](const std::string& author, const std::vector<std::string>& lines) {
-        return ShowsText(0, SELECT_HINT_Y1, 639, 479, [&](TImage* image) {
-            FontCollection->OutTextOn(image, std::string(1, '\0') + "Author:\x01" + author, 320, 440, ALIGN_CENTER);
-            if (!lines.empty()) FontCollection->OutTextOn(image, "\x08" + lines[0], 320, SELECT_HINT_Y1, ALIGN_CENTER);
-            if (lines.size() > 1) FontCollection->OutTextOn(image, "\x08" + lines[1], 320, SELECT_HINT_Y2, ALIGN_CENTER);
+    screen.History = &history;
+    auto shows = [](const std::vector<std::string>& lines) {
+        return ShowsText(0, SELECT_AUTHOR_Y, 639, 479, [&](TImage* image) {
+            FontCollection->OutTextOn(image, std::string(1, '\0') + "Author: \x01" "Author", 320, SELECT_AUTHOR_Y,
+                                      ALIGN_CENTER);
+            for (size_t i = 0; i < lines.size(); i++)
+                FontCollection->OutTextOn(image, "\x08" + lines[i], 320, SELECT_HINT_Y + 16 * static_cast<int>(i),
+                                          ALIGN_CENTER);
         });
     };
+    // The block starts below the author line's font and ends on the screen.
+    EXPECT_GE(SELECT_HINT_Y, SELECT_AUTHOR_Y + 26);
+    EXPECT_LE(SELECT_HINT_Y + static_cast<int>(HintLines) * SmallFontHeight, 480);
     OnFrame = [&](int frame) {
-        if (frame == 1) {
-            EXPECT_TRUE(shows("Author", {"Dig first."}));
-            screen.List->SetItemIndex(1);
+        if (frame == 1) {  // on the first map not completed
+            EXPECT_TRUE(shows(two));
+            screen.List->SetItemIndex(0);
         }
         if (frame == 2) {
-            EXPECT_TRUE(shows("Author", two));
+            EXPECT_TRUE(shows({"Dig first."}));
             screen.List->SetItemIndex(2);
         }
         if (frame == 3) {
-            EXPECT_TRUE(shows("Author", {}));
+            EXPECT_TRUE(shows({}));
+            screen.List->SetItemIndex(3);
+        }
+        if (frame == 4) {
+            EXPECT_TRUE(shows({}));  // open, never started
             Press(SDLK_ESCAPE);
         }
-        if (frame == 4) Press(SDLK_RETURN);  // yes, leave
+        if (frame == 5) Press(SDLK_RETURN);  // yes, leave
     };
     EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_QUIT);
+}
+
+// Return, Space, W and S on a locked item say what opens it, in the hint
+// block, until the cursor moves; S does not play a locked map's solution.
+// W without a kept run says so too. The message never reaches the author line.
+TEST_F(SelectMapTest, KeysOnALockedMapOrWithoutARunSayWhy) {
+    TMapNotes notes;
+    notes.Solution = std::string(20, 'R');
+    for (int i = 1; i <= 6; i++) Maps.AddMap(MakeMap({"", " *"}, "Map " + std::to_string(i)), notes);
+    Maps.CountVariants();
+    ASSERT_TRUE(PlayerReg->AddPlayer("Ann"));
+    PlayerReg->AddLevelPack("pack.pw");
+    PlayerReg->SetMapState("pack.pw", "Ann", MapCompleted, 0);
+    std::filesystem::remove_all("Replays");
+    TSelectMap screen("pack.pw", "Ann");
+    auto says = [](const std::string& message) {
+        return ShowsText(0, SELECT_AUTHOR_Y + 20, 639, 479, [&](TImage* image) {
+            if (!message.empty()) FontCollection->OutTextOn(image, "\x04" + message, 320, SELECT_HINT_Y, ALIGN_CENTER);
+        });
+    };
+    struct Case {
+        int Item;
+        SDLKey Key;
+        const char* Message;
+    } cases[] = {
+        {4, SDLK_RETURN, "Locked: complete Map 2 first"}, {5, SDLK_SPACE, "Locked: complete Map 2 first"},
+        {4, SDLK_w, "Locked: complete Map 2 first"},      {4, SDLK_s, "Locked: complete Map 2 first"},
+        {6, SDLK_RETURN, "Locked: complete every map first"}, {1, SDLK_w, "No run of this map yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Item) + " " + std::to_string(c.Key));
+        bool before = false, during = false, held = false, after = false;
+        OnFrame = [&](int frame) {
+            if (frame == 1) {
+                screen.List->SetItemIndex(c.Item);
+                Maps.PlayerX = -1;
+            }
+            if (frame == 2) {
+                before = says("");
+                Press(c.Key);
+            }
+            if (frame == 4) {
+                during = says(c.Message);
+                held = KeyStates[c.Key] == 0;  // one message per press
+                Release(c.Key);
+                Press(SDLK_UP);
+            }
+            if (frame == 5) Release(SDLK_UP);
+            if (frame == 6) {
+                after = !says(c.Message);
+                Press(SDLK_F1);
+            }
+        };
+        Frame = 0;
+        EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_CHANGE_PLAYER);
+        ClearKeyStates();
+        EXPECT_TRUE(before);
+        EXPECT_TRUE(during);
+        EXPECT_TRUE(held);
+        EXPECT_TRUE(after);
+        EXPECT_EQ(Maps.PlayerX, -1) << "a map was played";
+    }
+}
+
+// A long message is printed in the small font within the hint block.
+TEST_F(SelectMapTest, ALongMessageStaysInTheHintBlock) {
+    const std::string name(60, 'N');
+    Maps.AddMap(MakeMap({"", " *"}, "First"));
+    Maps.AddMap(MakeMap({"", " *"}, name));
+    for (int i = 0; i < 4; i++) Maps.AddMap(MakeMap({"", " *"}, "Later"));
+    Maps.CountVariants();
+    ASSERT_TRUE(PlayerReg->AddPlayer("Ann"));
+    TSelectMap screen("long.pw", "Ann");
+    PlayerReg->AddLevelPack("long.pw");
+    PlayerReg->SetMapState("long.pw", "Ann", MapCompleted, 0);
+    const std::vector<std::string> lines = WrapText("Locked: complete " + name + " first", SELECT_HINT_COLUMNS, HintLines);
+    bool shown = false;
+    OnFrame = [&](int frame) {
+        if (frame == 1) screen.List->SetItemIndex(4);
+        if (frame == 2) Press(SDLK_RETURN);
+        if (frame == 4) {
+            shown = ShowsText(0, SELECT_AUTHOR_Y, 639, 479, [&](TImage* image) {
+                FontCollection->OutTextOn(image, std::string(1, '\0') + "Author: \x01" "Author", 320, SELECT_AUTHOR_Y,
+                                          ALIGN_CENTER);
+                for (size_t i = 0; i < lines.size(); i++)
+                    FontCollection->OutTextOn(image, "\x08" + lines[i], 320, SELECT_HINT_Y + 16 * static_cast<int>(i),
+                                              ALIGN_CENTER);
+            });
+            Press(SDLK_F1);
+        }
+    };
+    EXPECT_EQ(screen.Run(SELECT_FIRST_RUN), SELECT_CHANGE_PLAYER);
+    EXPECT_TRUE(shown);
 }
 
 // The player's best run of the selected map, from its replay; a damaged
@@ -280,7 +398,7 @@ TEST_F(SelectMapTest, TheBestTimeOfTheSelectedMapFromThePlayersReplay) {
 }
 
 // S plays the stored solution back under the "Replay" label, four times as
-// fast while Space is held; any other key ends it. Nothing is recorded.
+// fast after a tap of Space; any other key ends it. Nothing is recorded.
 TEST_F(SelectMapTest, SPlaysTheStoredSolutionBackWithoutRecordingAnything) {
     TMapNotes notes;
     notes.Solution = std::string(30, 'R');
@@ -300,7 +418,7 @@ TEST_F(SelectMapTest, SPlaysTheStoredSolutionBackWithoutRecordingAnything) {
         int labelFrames = 0, start = -1;
         int done = 0;  // the frame the playback was seen ending
         const auto labelShows = [] {
-            return ShowsText(0, 0, 200, 40, [](TImage* image) { FontCollection->OutTextOn(image, "\x05Replay", 16, 8, ALIGN_LEFT); });
+            return ShowsText(0, 0, 115, 40, [](TImage* image) { FontCollection->OutTextOn(image, "\x05Replay", 16, 8, ALIGN_LEFT); });
         };
         OnFrame = [&](int frame) {
             if (frame == 2) Press(SDLK_s);
@@ -312,7 +430,10 @@ TEST_F(SelectMapTest, SPlaysTheStoredSolutionBackWithoutRecordingAnything) {
             if (labelShows() && frame > 2) {
                 if (start < 0) start = frame;
                 labelFrames++;
-                if (c.Held && frame == start + 2) Press(c.Held);
+                if (c.Held && frame == start + 2) {
+                    Press(c.Held);
+                    KeyTaps[c.Held] |= TAP_KEYBOARD;
+                }
             } else if (start > 0) {
                 done = frame;
             }
@@ -396,8 +517,8 @@ TEST_F(SelectMapTest, EachStateHasItsOwnMarkBesideTheName) {
     PlayerReg->SetMapState("pack.pw", "Ann", MapCompleted, 0);
     TSelectMap screen("pack.pw", "Ann");
     std::remove("controls.ini");
-    // Rows of 40 pixels from y 180; the mark at x 72, centred in its row.
-    auto markAt = [](int row) { return BackImage->GetPixel(80, 180 + 40 * row + 20) & 0xFFFFFF; };
+    // Rows of 40 pixels; the mark at x 72, centred in its row.
+    auto markAt = [](int row) { return BackImage->GetPixel(80, SELECT_LIST_Y + 40 * row + 20) & 0xFFFFFF; };
     const uint32_t locked = 0xC80A0A, open = 0x0AC80A, completed = 0x0A0AC8;
     std::vector<uint32_t> shown;
     OnFrame = [&](int frame) {
@@ -416,7 +537,7 @@ TEST_F(SelectMapTest, HShowsHowToPlayAndTheScreenComesBack) {
     Maps.PackName = "Three";
     TSelectMap screen("pack.pw", "Ann");
     bool pageShown = false, headerBack = false, hintShown = false;
-    auto header = [](TImage* image) { FontCollection->OutTextOn(image, std::string(1, '\0') + "PL:", 80, 50, ALIGN_RIGHT); };
+    auto header = [](TImage* image) { FontCollection->OutTextOn(image, std::string(1, '\0') + "Player", 64, 50, ALIGN_RIGHT); };
     OnFrame = [&](int frame) {
         if (frame == 1) {
             hintShown = ShowsText(520, 16, 632, 31, [](TImage* image) {
@@ -431,7 +552,7 @@ TEST_F(SelectMapTest, HShowsHowToPlayAndTheScreenComesBack) {
             Press(SDLK_ESCAPE);  // leaves the page only
         }
         if (frame == 5) {
-            headerBack = ShowsText(0, 50, 87, 66, header);
+            headerBack = ShowsText(0, 50, 70, 66, header);
             Press(SDLK_F2);
         }
     };

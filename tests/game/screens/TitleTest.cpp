@@ -136,3 +136,23 @@ TEST_F(TitleTest, TheOptionsScreenKeepsTheVolumesWhenItCloses) {
 }
 
 }  // namespace
+
+// The page names every key of play and of the map selection, and each line
+// fits its column (8-pixel characters; the arrows line spans both columns).
+TEST_F(TitleTest, TheHelpPageListsEveryKeyWithinItsColumn) {
+    const TControls saved = Controls;
+    Controls = DefaultControls();
+    std::string play, selection;
+    const std::vector<THelpKey> keys = HelpKeys();
+    for (const THelpKey& k : keys) {
+        const size_t length = (k.Key + ": " + k.Action).size();
+        if (&k == &keys.front()) EXPECT_LE(length * 8, 608u) << k.Key;
+        else EXPECT_LE(length * 8, 312u) << k.Key;
+        (k.InPlay ? play : selection) += k.Key + "|";
+    }
+    for (const char* key : {"Z|", "Backspace", "P|", "H|", "Escape|", "F10|", "F12|", "Space|"})
+        EXPECT_NE(play.find(key), std::string::npos) << key;
+    for (const char* key : {"Return|", "W|", "S|", "Space|", "Home", "F1, F2|"})
+        EXPECT_NE(selection.find(key), std::string::npos) << key;
+    Controls = saved;
+}
