@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
                       << " | " << r.Decisions.Unproven << " | " << Percent(r.StraightShare) << " | "
                       << SolverText(r.Solver) << " |\n"
                       << std::flush;
-            if (details) {
+            if (details && (!r.Decisions.Fatal.empty() || !r.Decisions.Unsettled.empty())) {
                 auto spell = [](const std::vector<TWrongMove>& list, bool why) {
                     std::string t;
                     for (const TWrongMove& w : list) {
