@@ -31,7 +31,7 @@
 struct TDecisionLimits {
     int RejoinTicks = 6;            // ticks a wrong move may take to meet the solution's boards again
     size_t RejoinStates = 3000;     // boards tried for that
-    uint64_t ProofStates = 20000;   // states the solver may explore to prove a board hopeless
+    uint64_t ProofStates = 100000;  // states the solver may explore to prove a board hopeless
     int FarTicks = 20;              // a proof deeper than this many ticks: a far decision
 };
 

@@ -13,7 +13,7 @@
 // --maps measures only the maps listed ("3,7-9", counted from 1 in each
 // source); --solver-states and --proof-states bound the solver's first
 // solution (1,000,000 states by default) and each proof of a dead end
-// (20,000). Progress goes to standard error. The game's data archive beside
+// (100,000). Progress goes to standard error. The game's data archive beside
 // the program gives the exit door its real opening time.
 //
 // Exit code 0 on success, 1 for a faulty source, 2 for bad arguments.
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
                       << " | " << r.Decisions.Unproven << " | " << Percent(r.StraightShare) << " | "
                       << SolverText(r.Solver) << " |\n"
                       << std::flush;
-            if (details) {
+            if (details && (!r.Decisions.Fatal.empty() || !r.Decisions.Unsettled.empty())) {
                 auto spell = [](const std::vector<TWrongMove>& list, bool why) {
                     std::string t;
                     for (const TWrongMove& w : list) {

@@ -7,32 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "LevelFixture.h"
 #include "MapMeasures.h"
 #include "MapRunner.h"
-#include "TileMap.h"
 
 namespace {
-
-std::unique_ptr<TLevel> MakeLevel(const std::vector<std::string>& rows) {
-    TXMap map;
-    map.SetSize(MAP_COLUMNS, MAP_FILE_ROWS);
-    for (int y = 0; y < MAP_FILE_ROWS; y++)
-        for (int x = 0; x < MAP_COLUMNS; x++) {
-            char c = y == MAP_ROWS ? '%' : ' ';
-            if (y < static_cast<int>(rows.size()) && x < static_cast<int>(rows[y].size())) c = rows[y][x];
-            map.SetStoredTile(x, y, static_cast<uint8_t>(c));
-        }
-    auto level = std::make_unique<TLevel>();
-    level->SetCells(map);
-    level->SetFacts(nullptr);
-    return level;
-}
-
-TMapState StartOf(const TLevel& level) {
-    TMapState s;
-    s.Start(level, 1);
-    return s;
-}
 
 // The diamond under the tunnel's mouth must be taken before the ride east:
 // riding on first leaves it behind for good.

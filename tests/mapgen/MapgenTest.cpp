@@ -68,7 +68,9 @@ TEST(MapgenOptions, NamesParse) {
     for (const auto& c : cases) {
         unsigned bits = 0;
         EXPECT_EQ(ParseMechanisms(c.text, bits), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(bits, c.bits) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(bits, c.bits) << c.text;
+        }
     }
     TDifficulty d;
     EXPECT_TRUE(ParseDifficulty("hard", d));
