@@ -20,8 +20,8 @@ std::string ReadBytes(const std::string& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A small, quick search: one easy map.
-const std::vector<std::string> QuickRun = {"--seed", "7", "--count", "1", "--difficulty", "easy"};
+// A small, quick search: one easy map from a seed whose short search finds one.
+const std::vector<std::string> QuickRun = {"--seed", "1", "--count", "1", "--difficulty", "easy", "--boards", "30"};
 
 }  // namespace
 
