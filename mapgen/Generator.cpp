@@ -1,0 +1,311 @@
+#include "Generator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "Checks.h"
+#include "MapMeasures.h"
+#include "MapRunner.h"
+#include "Solver.h"
+#include "TileMap.h"
+#include "Walker.h"
+
+namespace {
+
+constexpr int QuietTicks = 40;
+constexpr int SettleTicks = 80;
+constexpr int SeedsThatMatter = 16;
+constexpr int MinOpenCells = 150;
+constexpr int MaxSolutionTicks = 400;
+
+std::unique_ptr<TLevel> LevelOf(const TBoard& board, const TFactsPtr& facts) {
+    TXMap map;
+    map.SetSize(MAP_COLUMNS, MAP_FILE_ROWS);
+    for (int y = 0; y < MAP_FILE_ROWS; y++)
+        for (int x = 0; x < MAP_COLUMNS; x++) {
+            char c = y < BoardRows ? board[static_cast<size_t>(y)][static_cast<size_t>(x)] : '%';
+            map.SetStoredTile(x, y, static_cast<uint8_t>(c));
+        }
+    auto level = std::make_unique<TLevel>();
+    level->SetCells(map);
+    level->SetFacts(facts);
+    return level;
+}
+
+bool IsMapCharacter(uint8_t c) { return std::strchr(" 0&@$*!.=%<>#", c) != nullptr && c != 0; }
+
+// The board after SettleTicks ticks with no key: what a quiet start would
+// show. False when the player died or something is still on its way (an
+// explosion, a cell left) so that the board cannot be written as a map.
+bool Settle(const TBoard& board, const TFactsPtr& facts, TBoard& settled) {
+    auto level = LevelOf(board, facts);
+    TMapState s;
+    s.Start(*level, 0);
+    for (int t = 0; t < SettleTicks; t++) {
+        TStepResult r = s.Step(TPlayerKeys{});
+        if (r.Died || s.DeathCounter != 0) return false;
+    }
+    settled = board;
+    for (int y = 0; y < BoardRows; y++)
+        for (int x = 0; x < BoardColumns; x++) {
+            uint8_t c = s.Code(x, y);
+            if (c == '!' || level->Stored[y][x] == '!') c = level->Stored[y][x] == '!' ? '!' : c;
+            if (!IsMapCharacter(c)) return false;
+            settled[static_cast<size_t>(y)][static_cast<size_t>(x)] = static_cast<char>(c);
+        }
+    return true;
+}
+
+// Ticks between taking the last diamond and entering the exit.
+int TicksAfterLastDiamond(const TLevel& level, const std::string& solution) {
+    TMapState s;
+    s.Start(level, 0);
+    int last = 0;
+    for (size_t i = 0; i < solution.size(); i++) {
+        int before = s.DiamondsLeft;
+        s.Step(KeysOf(solution[i]));
+        if (before > 0 && s.DiamondsLeft == 0) last = static_cast<int>(i) + 1;
+    }
+    return static_cast<int>(solution.size()) - last;
+}
+
+double ScoreOf(const TGenFigures& f) {
+    return 10.0 * f.Decisions + 4.0 * f.NonLocalDecisions - 20.0 * f.StraightShare - 0.03 * f.SolutionTicks -
+           (f.WalkBack ? 6.0 : 0.0) - 0.05 * (BoardColumns * BoardRows - f.OpenCells) - (f.GreedyCompletes ? 40.0 : 0.0);
+}
+
+uint64_t SolverBudget(TDifficulty d) {
+    switch (d) {
+    case TDifficulty::Easy: return 20000;
+    case TDifficulty::Medium: return 40000;
+    case TDifficulty::Hard: return 80000;
+    }
+    return 40000;
+}
+
+// Smaller than an author's measure, so that many boards can be judged; a
+// board the search keeps is measured again in full before it is written.
+TDecisionLimits DecisionBounds(TDifficulty d) {
+    TDecisionLimits limits;
+    limits.ProofStates = d == TDifficulty::Hard ? 6000 : 3000;
+    return limits;
+}
+
+const char* const NameFirst[] = {"Crooked", "Hollow", "Quiet",  "Sunken", "Narrow", "Broken", "Silent", "Windy",
+                                 "Deep",    "Tilted", "Hidden", "Lower",  "Upper",  "Double", "Second", "Last"};
+const char* const NameSecond[] = {"Shaft",  "Ledge", "Gallery", "Cellar", "Passage", "Crossing", "Chamber", "Well",
+                                  "Hollow", "Vault", "Stair",   "Burrow", "Quarry",  "Landing",  "Pocket",  "Run"};
+
+std::string MapName(uint64_t seed, std::vector<std::string>& used) {
+    TGenRandom r(seed ^ 0x6E616D65ULL);
+    for (int i = 0; i < 64; i++) {
+        std::string name = std::string(NameFirst[r.Below(16)]) + " " + NameSecond[r.Below(16)];
+        if (std::find(used.begin(), used.end(), name) == used.end()) {
+            used.push_back(name);
+            return name;
+        }
+    }
+    std::string name = "Generated " + std::to_string(used.size() + 1);
+    used.push_back(name);
+    return name;
+}
+
+struct TCandidate {
+    TBoard Board;     // as built
+    TBoard Settled;   // as judged and written
+    TGenFigures Figures;
+    std::string Solution;
+    bool Valid = false;  // solved and the walker fails
+};
+
+void Judge(TCandidate& c, const TFactsPtr& facts, TDifficulty difficulty) {
+    c.Valid = JudgeBoard(c.Board, facts, difficulty, c.Figures, c.Solution, c.Settled);
+}
+
+// Judges the candidates of a batch on up to threads threads; the results do
+// not depend on how many.
+void JudgeBatch(std::vector<TCandidate>& batch, const TFactsPtr& facts, TDifficulty difficulty, unsigned threads) {
+    if (threads <= 1 || batch.size() <= 1) {
+        for (auto& c : batch) Judge(c, facts, difficulty);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; t++)
+        pool.emplace_back([&] {
+            for (size_t i = next++; i < batch.size(); i = next++) Judge(batch[i], facts, difficulty);
+        });
+    for (auto& t : pool) t.join();
+}
+
+}  // namespace
+
+const char* DifficultyName(TDifficulty d) {
+    switch (d) {
+    case TDifficulty::Easy: return "easy";
+    case TDifficulty::Medium: return "medium";
+    case TDifficulty::Hard: return "hard";
+    }
+    return "medium";
+}
+
+bool ParseDifficulty(const std::string& text, TDifficulty& d) {
+    for (TDifficulty v : {TDifficulty::Easy, TDifficulty::Medium, TDifficulty::Hard})
+        if (text == DifficultyName(v)) {
+            d = v;
+            return true;
+        }
+    return false;
+}
+
+int MinDecisions(TDifficulty d) {
+    switch (d) {
+    case TDifficulty::Easy: return 1;
+    case TDifficulty::Medium: return 3;
+    case TDifficulty::Hard: return 5;
+    }
+    return 3;
+}
+
+bool QuietStart(const TBoard& board, TFactsPtr facts) {
+    auto level = LevelOf(board, facts);
+    return FirstMovingTick(*level, QuietTicks, SeedsThatMatter) == 0;
+}
+
+bool JudgeBoard(const TBoard& board, TFactsPtr facts, TDifficulty difficulty, TGenFigures& f, std::string& solution,
+                TBoard& settled) {
+    f = TGenFigures{};
+    solution.clear();
+    if (!Settle(board, facts, settled)) return false;
+    if (CountOf(settled, '*') != 1 || CountOf(settled, '!') < 1 || CountOf(settled, '$') < 1) return false;
+    f.OpenCells = OpenCells(settled);
+    if (f.OpenCells < MinOpenCells) return false;
+    if (!QuietStart(settled, facts)) return false;
+    auto level = LevelOf(settled, facts);
+    TMapState start;
+    start.Start(*level, 0);
+    if (!ImpossibleAtStart(start).empty()) return false;
+
+    TWalkResult walk = WalkMap(start, TWalkerSkill::Push, MaxSolutionTicks * 2);
+    f.GreedyCompletes = walk.Outcome == TWalkOutcome::Completed;
+
+    TSolverLimits limits;
+    limits.Seconds = 120;  // the state budget ends the search first
+    limits.MaxTicks = MaxSolutionTicks;
+    limits.Threads = 1;
+    limits.MaxExplored = SolverBudget(difficulty);
+    limits.Shorten = false;
+    TSolverResult solved = SolveMap(start, limits);
+    f.SolverStates = solved.Stats.Explored;
+    if (solved.Outcome != TSolverOutcome::Solved) return false;
+    if (!HoldsForEverySeed(*level, solved.Solution, solution)) return false;
+    f.SolutionTicks = static_cast<int>(solution.size());
+    f.StraightShare = StraightRunShare(solution);
+    f.WalkBack = TicksAfterLastDiamond(*level, solution) > 16;
+    if (!f.GreedyCompletes) {
+        TDecisionReport decisions = FindDecisions(start, solution, DecisionBounds(difficulty));
+        f.Decisions = decisions.Count();
+        f.NonLocalDecisions = decisions.FarCount();
+    }
+    f.Score = ScoreOf(f);
+    return !f.GreedyCompletes;
+}
+
+std::vector<TGeneratedMap> GenerateMaps(const TGenOptions& options, TFactsPtr facts,
+                                        const std::function<void(const TGenProgress&)>& progress,
+                                        const std::atomic<bool>* cancel) {
+    using Clock = std::chrono::steady_clock;
+    const auto began = Clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - began).count(); };
+    auto stopped = [&] {
+        return (cancel && cancel->load()) || (options.LimitSeconds > 0 && elapsed() >= options.LimitSeconds);
+    };
+    unsigned threads = options.Threads ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
+    const int need = MinDecisions(options.Difficulty);
+    const unsigned batchSize = 4;  // fixed, so that the results do not depend on the cores
+    const int buildLimit = options.BuildLimit, climbLimit = options.ClimbLimit, patience = options.Patience;
+
+    std::vector<TGeneratedMap> maps;
+    std::vector<std::string> names;
+    TGenRandom seeds(options.Seed);
+    for (int k = 0; k < options.Count && !stopped(); k++) {
+        TGeneratedMap out;
+        out.MapSeed = seeds.Next();
+        TGenRandom r(out.MapSeed);
+        TCandidate best;
+        int judged = 0, sinceBetter = 0;
+        auto report = [&] {
+            if (!progress) return;
+            TGenProgress p;
+            p.Map = k + 1;
+            p.Count = options.Count;
+            p.Candidates = judged;
+            p.BestDecisions = best.Valid ? best.Figures.Decisions : -1;
+            p.Elapsed = elapsed();
+            progress(p);
+        };
+        // Fresh boards until one is proved and beats the walker, then small
+        // changes of the best one; a fresh board now and then keeps the
+        // search from settling on a poor shape.
+        while (!stopped()) {
+            bool climbing = best.Valid;
+            if (!climbing && judged >= buildLimit) break;
+            if (climbing && (judged >= buildLimit + climbLimit ||
+                             (best.Figures.Decisions >= need && sinceBetter >= patience)))
+                break;
+            std::vector<TCandidate> batch(batchSize);
+            for (auto& c : batch) {
+                if (climbing && r.Chance(85)) {
+                    c.Board = best.Board;
+                    for (int m = r.Between(1, 3); m > 0; m--) MutateBoard(c.Board, r, options.Mechanisms);
+                } else {
+                    c.Board = BuildBoard(r, options.Mechanisms);
+                }
+            }
+            JudgeBatch(batch, facts, options.Difficulty, threads);
+            for (auto& c : batch) {
+                judged++;
+                if (!c.Valid) continue;
+                if (!best.Valid || c.Figures.Score > best.Figures.Score) {
+                    best = std::move(c);
+                    sinceBetter = 0;
+                } else {
+                    sinceBetter++;
+                }
+            }
+            report();
+        }
+        if (!best.Valid) continue;
+        // The kept board's decisions measured as an author's tools measure them.
+        {
+            auto level = LevelOf(best.Settled, facts);
+            TMapState start;
+            start.Start(*level, 0);
+            TDecisionReport full = FindDecisions(start, best.Solution);
+            best.Figures.Decisions = full.Count();
+            best.Figures.NonLocalDecisions = full.FarCount();
+        }
+        out.Rows = best.Settled;
+        out.Solution = best.Solution;
+        out.Figures = best.Figures;
+        out.Candidates = judged;
+        out.Mechanisms = MechanismsOnBoard(best.Settled) | (options.Mechanisms & MechPushing);
+        out.MeetsDifficulty = best.Figures.Decisions >= need;
+        out.Name = MapName(out.MapSeed, names);
+        maps.push_back(std::move(out));
+    }
+    return maps;
+}
+
+std::string GeneratedNotesLine(const TGeneratedMap& map, TDifficulty difficulty) {
+    char share[16];
+    std::snprintf(share, sizeof share, "%.0f%%", map.Figures.StraightShare * 100);
+    return "generated=seed " + std::to_string(map.MapSeed) + ", " + DifficultyName(difficulty) +
+           ", greedy " + (map.Figures.GreedyCompletes ? "completes" : "fails") + ", decisions " +
+           std::to_string(map.Figures.Decisions) + " (" + std::to_string(map.Figures.NonLocalDecisions) +
+           " not local), straight runs " + share + ", solver states " + std::to_string(map.Figures.SolverStates) +
+           ", mechanisms " + MechanismNames(map.Mechanisms);
+}
