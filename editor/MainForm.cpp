@@ -447,6 +447,9 @@ void TMainForm::BuildMenu() {
     edit->addAction("&Check map...", QKeySequence("Ctrl+K"), this, &TMainForm::CheckMapClick);
     edit->addAction("Check p&ack...", this, &TMainForm::CheckPackClick);
 
+    QMenu* map = menuBar()->addMenu("&Map");
+    map->addAction("&Generate map\u2026", this, &TMainForm::GenerateMapClick);
+
     QMenu* view = menuBar()->addMenu("&View");
     QAction* in = view->addAction("Zoom &in", this, &TMainForm::ZoomIn);
     in->setShortcuts({QKeySequence::ZoomIn, QKeySequence("Ctrl+=")});

@@ -1,0 +1,106 @@
+// "Generate map": the map generator (mapgen, beside the editor) run in the
+// background for one map of the mechanisms, difficulty, seed and time limit the
+// author chose, with its progress and a Cancel button. The map it writes to a
+// pack in a temporary folder is read with the editor's own pack reader and
+// handed back; the window inserts it.
+#pragma once
+
+#include <QDialog>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "PackModel.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTemporaryDir;
+
+// The mechanisms mapgen builds with, as its --mechanisms list names them.
+inline constexpr std::array<const char*, 5> MapgenMechanisms = {"boulders", "balloons", "barrels", "tunnels",
+                                                                "pushing"};
+
+struct TGenerateOptions {
+    QStringList Mechanisms{MapgenMechanisms.begin(), MapgenMechanisms.end()};  // in MapgenMechanisms' order
+    QString Difficulty = "medium";  // easy, medium or hard
+    QString Seed;                   // digits; empty: a random seed is drawn for each run
+    int LimitSeconds = 120;         // 0: no limit
+};
+
+// mapgen's arguments for one map of these options, written to outFile.
+QStringList MapgenArguments(const TGenerateOptions& options, const QString& seed, const QString& outFile);
+
+// What mapgen's standard output says of its first map: the line
+// map 1 "NAME": FIGURES, where FIGURES may end in " (below the difficulty)".
+struct TMapgenLine {
+    QString Name, Figures;
+    bool Below = false;
+};
+std::optional<TMapgenLine> ParseMapgenMapLine(const QString& out);
+
+// A map mapgen wrote and what it said of it.
+struct TGeneratedMap {
+    TPackMap Map;
+    QString Seed, Difficulty;
+    TMapgenLine Line;  // empty figures when mapgen printed no line for the map
+};
+
+class TGenerateDialog : public QDialog {
+    Q_OBJECT
+public:
+    TGenerateDialog(QWidget* parent, const QString& mapgen, const TGenerateOptions& options);
+    ~TGenerateDialog() override;
+
+    // The options as the author set them.
+    TGenerateOptions Options() const;
+    // The map of a run that ended well (the dialog is then accepted).
+    const std::optional<TGeneratedMap>& Result() const { return Generated; }
+    bool Running() const { return Process != nullptr; }
+    // Reports a run that gave no map (text UTF-8); the dialog stays open for
+    // another try.
+    std::function<void(const std::string&)> OnFailure;
+
+    // Starts a run (the Generate button).
+    void Generate();
+    // Cancel, Escape or closing: a run is stopped first and its folder removed.
+    void reject() override;
+
+    std::array<QCheckBox*, MapgenMechanisms.size()> MechanismBoxes{};
+    QComboBox* DifficultyBox = nullptr;
+    QLineEdit* SeedEdit = nullptr;
+    QSpinBox* LimitBox = nullptr;
+    QProgressBar* Bar = nullptr;
+    QLabel* Latest = nullptr;  // mapgen's latest progress line
+    QLabel* Status = nullptr;
+    QPushButton* GenerateButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+private:
+    QString Program;
+    QProcess* Process = nullptr;
+    std::unique_ptr<QTemporaryDir> Work;
+    QString RunSeed, RunDifficulty;
+    int RunLimit = 0;
+    QString Out, Err, ErrLine;
+    bool CancelAsked = false;
+    std::optional<TGeneratedMap> Generated;
+
+    void ReadProgress();
+    void Finished(int exitCode, QProcess::ExitStatus status);
+    // What became of the run: the map, or why there is none.
+    std::optional<TGeneratedMap> TakeMap(int exitCode, QProcess::ExitStatus status, QString& failure);
+    void EndRun();
+    void Cancel();
+    void UpdateButtons();
+};
