@@ -50,27 +50,6 @@ QString Capitalized(const QString& word) { return word.left(1).toUpper() + word.
 
 }  // namespace
 
-QStringList MapgenArguments(const TGenerateOptions& options, const QString& seed, const QString& outFile) {
-    QStringList args{"--count", "1", "--progress", "--seed", seed, "--mechanisms", options.Mechanisms.join(','),
-                     "--difficulty", options.Difficulty};
-    if (options.LimitSeconds > 0) args << "--limit" << QString::number(options.LimitSeconds);
-    args << outFile;
-    return args;
-}
-
-std::optional<TMapgenLine> ParseMapgenMapLine(const QString& out) {
-    static const QRegularExpression line("^map 1 \"(.*)\": (.*)$", QRegularExpression::MultilineOption);
-    const auto m = line.match(out);
-    if (!m.hasMatch()) return std::nullopt;
-    TMapgenLine r;
-    r.Name = m.captured(1);
-    r.Figures = m.captured(2).trimmed();
-    const QString below = " (below the difficulty)";
-    r.Below = r.Figures.endsWith(below);
-    if (r.Below) r.Figures.chop(below.size());
-    return r;
-}
-
 // ------------------------------------------------------------------ the dialog
 
 TGenerateDialog::TGenerateDialog(QWidget* parent, const QString& mapgen, const TGenerateOptions& options)
@@ -227,14 +206,13 @@ void TGenerateDialog::ReadProgress() {
     while ((end = ErrLine.indexOf('\n')) >= 0) {
         const QString line = ErrLine.left(end).trimmed();
         ErrLine.remove(0, end + 1);
-        if (!line.startsWith("progress: ")) {
+        const auto progress = ParseMapgenProgress(line);
+        if (!progress) {
             if (!line.isEmpty()) Err += line + "\n";
             continue;
         }
-        Latest->setText(line.mid(10));
-        static const QRegularExpression seconds(", ([0-9.]+) s$");
-        const auto m = seconds.match(line);
-        if (m.hasMatch() && RunLimit > 0) Bar->setValue(std::min(RunLimit, static_cast<int>(m.captured(1).toDouble())));
+        Latest->setText(progress->Text);
+        if (progress->Seconds >= 0 && RunLimit > 0) Bar->setValue(std::min(RunLimit, progress->Seconds));
     }
 }
 

@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QProcess>
 #include <QString>
-#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -16,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "MapgenOutput.h"
 #include "PackModel.h"
 
 class QCheckBox;
@@ -26,28 +26,6 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTemporaryDir;
-
-// The mechanisms mapgen builds with, as its --mechanisms list names them.
-inline constexpr std::array<const char*, 5> MapgenMechanisms = {"boulders", "balloons", "barrels", "tunnels",
-                                                                "pushing"};
-
-struct TGenerateOptions {
-    QStringList Mechanisms{MapgenMechanisms.begin(), MapgenMechanisms.end()};  // in MapgenMechanisms' order
-    QString Difficulty = "medium";  // easy, medium or hard
-    QString Seed;                   // digits; empty: a random seed is drawn for each run
-    int LimitSeconds = 120;         // 0: no limit
-};
-
-// mapgen's arguments for one map of these options, written to outFile.
-QStringList MapgenArguments(const TGenerateOptions& options, const QString& seed, const QString& outFile);
-
-// What mapgen's standard output says of its first map: the line
-// map 1 "NAME": FIGURES, where FIGURES may end in " (below the difficulty)".
-struct TMapgenLine {
-    QString Name, Figures;
-    bool Below = false;
-};
-std::optional<TMapgenLine> ParseMapgenMapLine(const QString& out);
 
 // A map mapgen wrote and what it said of it.
 struct TGeneratedMap {

@@ -326,3 +326,52 @@ TEST_F(GenerateMap, RunsWithoutAMapAreReportedAndWeakMapsAreMarked) {
         EXPECT_EQ(doc.UndoStack()->count(), 0);
     }
 }
+
+TEST(MapgenOutput, ProgressAndMapLinesAreReadAsMapgenWritesThem) {
+    struct TProgressCase {
+        const char* Line;
+        bool Taken;
+        const char* Text;
+        int Seconds;
+    } progress[] = {
+        {"progress: map 1/1: 37 boards judged, best 4 decisions, 12 s", true,
+         "map 1/1: 37 boards judged, best 4 decisions, 12 s", 12},
+        {"progress: map 1/1: 0 boards judged, best none yet, 0 s", true, "map 1/1: 0 boards judged, best none yet, 0 s",
+         0},
+        {"progress: map 1/1: 9 boards judged, best 2 decisions, 7.6 s", true,
+         "map 1/1: 9 boards judged, best 2 decisions, 7.6 s", 7},
+        {"progress: starting", true, "starting", -1},
+        {"mapgen: the game's data archive was not found beside mapgen", false, "", -1},
+        {"Progress: map 1/1: 3 boards judged, best none yet, 3 s", false, "", -1},
+    };
+    for (const auto& c : progress) {
+        const auto p = ParseMapgenProgress(c.Line);
+        ASSERT_EQ(p.has_value(), c.Taken) << c.Line;
+        if (!p) continue;
+        EXPECT_EQ(p->Text.toStdString(), c.Text);
+        EXPECT_EQ(p->Seconds, c.Seconds) << c.Line;
+    }
+
+    struct TLineCase {
+        const char* Out;
+        bool Found;
+        const char* Name;
+        const char* Figures;
+        bool Below;
+    } lines[] = {
+        {"map 1 \"Crooked Shaft\": 84 ticks, greedy fails\nwrote 1 map to a.pw\n", true, "Crooked Shaft",
+         "84 ticks, greedy fails", false},
+        {"map 1 \"The \"Lid\"\": 9 ticks (below the difficulty)\n", true, "The \"Lid\"", "9 ticks", true},
+        {"mapgen: warming up\nmap 1 \"A\": 5 ticks\nmap 2 \"B\": 6 ticks\n", true, "A", "5 ticks", false},
+        {"map 2 \"B\": 6 ticks\nwrote 1 map to a.pw\n", false, "", "", false},
+        {"", false, "", "", false},
+    };
+    for (const auto& c : lines) {
+        const auto l = ParseMapgenMapLine(c.Out);
+        ASSERT_EQ(l.has_value(), c.Found) << c.Out;
+        if (!l) continue;
+        EXPECT_EQ(l->Name.toStdString(), c.Name);
+        EXPECT_EQ(l->Figures.toStdString(), c.Figures);
+        EXPECT_EQ(l->Below, c.Below) << c.Out;
+    }
+}
