@@ -268,12 +268,13 @@ std::optional<TGeneratedMap> TGenerateDialog::TakeMap(int exitCode, QProcess::Ex
         return std::nullopt;
     }
     if (!QFileInfo::exists(file)) {
-        if (exitCode == 0)
+        if (exitCode == 0) {
             failure = name + " wrote no map pack.";
-        else if (RunLimit > 0)
-            failure = QString("%1 found no map within %2 s.").arg(name).arg(RunLimit);
-        else
-            failure = name + " found no map.";
+        } else {
+            failure = name + " found no map";
+            if (RunLimit > 0) failure += QString(" (time limit %1 s)").arg(RunLimit);
+            failure += ". A longer time limit, more mechanisms or an easier difficulty give it more room.";
+        }
         return std::nullopt;
     }
     TMapPack pack = TMapPack::NewPack();

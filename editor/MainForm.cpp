@@ -507,7 +507,10 @@ QString TMainForm::CellStatus() const { return CellLabel->text(); }
 QString TMainForm::MapStatus() const { return MapLabel->text(); }
 QString TMainForm::PackCaption() const { return PackLabel->text(); }
 
-void TMainForm::ShowStatus(const QString& text) { MessageLabel->setText(text); }
+void TMainForm::ShowStatus(const QString& text) {
+    MessageLabel->setText(text);
+    MessageLabel->setToolTip(text);  // the whole of a message the bar cuts short
+}
 
 void TMainForm::UpdateCaption() {
     setWindowTitle(FileNameOnly(Doc.FileName()) + "[*] \u2014 " + AppTitle);

@@ -281,7 +281,7 @@ TEST_F(GenerateMap, RunsWithoutAMapAreReportedAndWeakMapsAreMarked) {
         std::vector<std::string> Says;  // in the message, or in the status bar when inserted
     } cases[] = {
         {"nothing found", "echo 'mapgen: no map found' >&2\nexit 1", false,
-         {"No map was generated (seed 5, medium).", "mapgen found no map within 120 s.", "mapgen: no map found"}},
+         {"No map was generated (seed 5, medium).", "mapgen found no map (time limit 120 s).", "mapgen: no map found"}},
         {"crash", "echo 'progress: map 1/1: 2 boards judged, best none yet, 0 s' >&2\nkill -SEGV $$", false,
          {"mapgen stopped unexpectedly."}},
         {"bad arguments", "echo 'mapgen: --seed needs a number' >&2\nexit 2", false,
