@@ -371,8 +371,11 @@ void TMainForm::GenerateMapClick() {
     Doc.UndoStack()->push(new TInsertRemoveMapCommand(&Doc, at, g.Map, false, "Generate map", false));
     std::string name, author;
     SplitMapItem(g.Map.Item, name, author);
-    QString text = QString("Generated map %1 \"%2\" (seed %3, %4)").arg(at + 1).arg(FromLatin1(name), g.Seed, g.Difficulty);
+    // A map below the difficulty asked for says so before its figures, which
+    // the status bar may cut short.
+    QString text = QString("Generated map %1 \"%2\" (seed %3, %4%5)")
+                       .arg(at + 1)
+                       .arg(FromLatin1(name), g.Seed, g.Difficulty, g.Line.Below ? " not reached" : "");
     if (!g.Line.Figures.isEmpty()) text += ": " + g.Line.Figures;
-    if (g.Line.Below) text += " \u2014 below the difficulty asked for";
     ShowStatus(text);
 }

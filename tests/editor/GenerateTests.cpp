@@ -292,8 +292,7 @@ TEST_F(GenerateMap, RunsWithoutAMapAreReportedAndWeakMapsAreMarked) {
         {"success without a pack", "exit 0", false, {"mapgen wrote no map pack."}},
         {"below the difficulty",
          "cp \"$fixture\" \"$out\"\necho '" + std::string(MapLine) + " (below the difficulty)'\nexit 1", true,
-         {"Generated map 3 \"Crooked Shaft\" (seed 5, medium): " + std::string(Figures) +
-          " \u2014 below the difficulty asked for"}},
+         {"Generated map 3 \"Crooked Shaft\" (seed 5, medium not reached): " + std::string(Figures)}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
