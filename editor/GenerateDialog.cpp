@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -171,7 +170,7 @@ void TGenerateDialog::Generate() {
     }
     // A random seed is drawn here, so that it can be shown and used again.
     RunSeed = options.Seed.isEmpty() ? QString::number(QRandomGenerator::global()->bounded(1u, 1000000000u))
-                                     : options.Seed;
+                                     : QString::number(options.Seed.toULongLong());  // without leading zeros
     RunDifficulty = options.Difficulty;
     RunLimit = options.LimitSeconds;
     Out.clear();

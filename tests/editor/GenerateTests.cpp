@@ -264,11 +264,19 @@ TEST_F(GenerateMap, CancelStopsTheGeneratorAndLeavesThePackAsItWas) {
     EXPECT_EQ(Form->Document().UndoStack()->count(), 0);
 }
 
-TEST_F(GenerateMap, AMissingGeneratorIsReported) {
+TEST_F(GenerateMap, AMissingOrUnstartableGeneratorIsReported) {
     EXPECT_FALSE(Generate({}));
     ASSERT_EQ(Dialogs->Errors.size(), 1u);
     EXPECT_EQ(Dialogs->Errors[0], "Map generator (mapgen) not found!\r\nIt should be beside the editor executable.");
+
+    // There, but not a program it can start.
+    WriteMapgen("exit 0");
+    fs::permissions(Folder + "programs/mapgen", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(Generate({}));
+    ASSERT_EQ(Dialogs->Errors.size(), 2u);
+    EXPECT_NE(Dialogs->Errors[1].find("mapgen could not be started"), std::string::npos) << Dialogs->Errors[1];
     EXPECT_EQ(Form->Document().MapCount(), 3);
+    EXPECT_EQ(Form->Document().UndoStack()->count(), 0);
 }
 
 // A run that gives no usable map is reported and changes nothing; a map below
