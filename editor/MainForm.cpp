@@ -494,6 +494,9 @@ void TMainForm::BuildMenu() {
     edit->addAction("&Check map...", QKeySequence("Ctrl+K"), this, &TMainForm::CheckMapClick);
     edit->addAction("Check p&ack...", this, &TMainForm::CheckPackClick);
 
+    QMenu* map = menuBar()->addMenu("&Map");
+    map->addAction("&Generate map\u2026", this, &TMainForm::GenerateMapClick);
+
     QMenu* view = menuBar()->addMenu("&View");
     QAction* in = view->addAction("Zoom &in", this, &TMainForm::ZoomIn);
     in->setShortcuts({QKeySequence::ZoomIn, QKeySequence("Ctrl+=")});
@@ -556,7 +559,10 @@ QString TMainForm::CellStatus() const { return CellLabel->text(); }
 QString TMainForm::MapStatus() const { return MapLabel->text(); }
 QString TMainForm::PackCaption() const { return PackLabel->text(); }
 
-void TMainForm::ShowStatus(const QString& text) { MessageLabel->setText(text); }
+void TMainForm::ShowStatus(const QString& text) {
+    MessageLabel->setText(text);
+    MessageLabel->setToolTip(text);  // the whole of a message the bar cuts short
+}
 
 void TMainForm::UpdateCaption() {
     setWindowTitle(FileNameOnly(Doc.FileName()) + "[*] \u2014 " + AppTitle);

@@ -105,6 +105,10 @@ public:
     // The solver's time per map, and the check running now (tests watch it).
     int CheckSeconds = 60;
     class TCheckDialog* CheckDialog = nullptr;
+    // Map > Generate map: runs the map generator and inserts its map after the
+    // selected one (GenerateDialog.cpp); the dialog open now (tests watch it).
+    void GenerateMapClick();
+    class TGenerateDialog* GenerateDialog = nullptr;
 
     // Event handlers of the window.
     void ToolButtonMouseDown(int block);
@@ -288,6 +292,7 @@ private:
 extern const char* const GameProgramName;     // "Pebblewick"
 extern const char* const SolverProgramName;   // "mapcheck"
 extern const char* const RepackProgramName;   // "Boxpress"
+extern const char* const MapgenProgramName;   // "mapgen"
 extern const char* const TestPackName;        // "$Temp$.pw"
 
 // The pack file named on the command line (args as main() got them, the

@@ -528,6 +528,11 @@ void EditorSeeds() {
     // (magic, width, height, a block per cell) and rows of map characters.
     Seed("fuzz_mapcells", "bytes", TBytes{'P', 'W', 'C', '1', 2, 2, 9, 5, 4, 10});
     Seed("fuzz_mapcells", "rows", Text("|%*!<|\r\n|$@. |\r\n"));
+    // The map generator's standard output and a progress line.
+    Seed("fuzz_mapgenout", "out",
+         Text("map 1 \"Crooked Shaft\": 84 ticks, decisions 5 (1 not local), greedy fails, straight runs 12%, "
+              "solver states 48211, 212 boards judged (below the difficulty)\nwrote 1 map to out.pw\n"));
+    Seed("fuzz_mapgenout", "progress", Text("progress: map 1/1: 37 boards judged, best 4 decisions, 12 s\n"));
 }
 
 // -------------------------------------------------------------------- audio

@@ -277,7 +277,7 @@ TEST_F(EditorWindow, StartsUntitledWithToolsMenusAndStatusBar) {
 
     QStringList menus;
     for (QAction* a : Form->menuBar()->actions()) menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Help"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Map", "&View", "&Help"}));
     EXPECT_EQ(Form->MapStatus(), "Map 1 of 1 \u00B7 0 diamonds \u00B7 no player start, no exit, no diamonds");
 }
 
