@@ -31,14 +31,14 @@ done
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 expected=(
-    usr/bin/Pebblewick usr/bin/mapeditor usr/bin/Boxpress usr/bin/mapcheck usr/bin/mkpack
+    usr/bin/Pebblewick usr/bin/mapeditor usr/bin/Boxpress usr/bin/mapcheck usr/bin/mkpack usr/bin/mapgen
     usr/share/pebblewick/Pebblewick.vev4 usr/share/pebblewick/Main.pw usr/share/pebblewick/Hard.pw
     usr/share/applications/org.pebblewick.Pebblewick.desktop
     usr/share/applications/org.pebblewick.MapEditor.desktop
     usr/share/mime/packages/pebblewick.xml
     usr/share/metainfo/org.pebblewick.Pebblewick.metainfo.xml
     usr/share/man/man6/Pebblewick.6 usr/share/man/man6/mapeditor.6
-    usr/share/man/man1/Boxpress.1 usr/share/man/man1/mapcheck.1 usr/share/man/man1/mkpack.1
+    usr/share/man/man1/Boxpress.1 usr/share/man/man1/mapcheck.1 usr/share/man/man1/mkpack.1 usr/share/man/man1/mapgen.1
 )
 for size in 16 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/pebblewick.png"
@@ -47,7 +47,7 @@ done
 for f in "${expected[@]}"; do
     [ -f "$root/$f" ] || fail "missing /$f"
 done
-for p in Pebblewick mapeditor Boxpress mapcheck mkpack; do
+for p in Pebblewick mapeditor Boxpress mapcheck mkpack mapgen; do
     [ -x "$root/usr/bin/$p" ] || fail "/usr/bin/$p is not executable"
 done
 # Icons are PNG pictures of the size their folder names.
