@@ -189,9 +189,15 @@ TEngineUnits::~TEngineUnits() {
 }
 
 void MountGameDataBesideProgram() {
-    const std::string data = ExecutableFolder() + "Pebblewick.vev4";
-    try {
-        if (FileExists(data)) Volumes->Mount(data, 100, true);
-    } catch (const std::exception&) {
+    // Beside the program, or where an installed game keeps it (../share/pebblewick).
+    for (const char* place : {"", "../share/pebblewick/"}) {
+        const std::string data = ExecutableFolder() + place + "Pebblewick.vev4";
+        try {
+            if (FileExists(data)) {
+                Volumes->Mount(data, 100, true);
+                return;
+            }
+        } catch (const std::exception&) {
+        }
     }
 }
