@@ -79,6 +79,7 @@ public:
 };
 
 // Mounts the game's data archive (Pebblewick.vev4) when it lies beside the
-// running program or in ../share/pebblewick seen from it (an installed tool), so that packs are played with the game's own pictures;
-// without it (or when it cannot be read) nothing is mounted.
+// running program or in ../share/pebblewick seen from it (an installed
+// tool), so that packs are played with the game's own pictures; without it
+// (or when it cannot be read) nothing is mounted.
 void MountGameDataBesideProgram();
