@@ -4,6 +4,7 @@
 //   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER --stored
 //   mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]
 //   mapcheck [--seed N] PACK MAPNUMBER SCRIPT|@file|--stored --every-seed
+//   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER --greedy[=walk|tunnels|push]
 //
 // MAPNUMBER counts from 1; SCRIPT is one key per tick (U, D, L, R or '.'),
 // given as the text itself or as @file. A file may be a replay: its lines
@@ -18,7 +19,10 @@
 // a map without a stored solution. --solve searches for a script instead (see
 // SolveCommand.h); --every-seed plays the script from every start that matters
 // rather than from one seed, and says how to lengthen it when it falls short
-// there (EverySeedCommand).
+// there (EverySeedCommand). --greedy lets the greedy walker (Walker.h) play the
+// map, with all its skills or the level named, for at most --ticks ticks (3000
+// by default): it prints "script: " with the keys it held, then what playing
+// them gives, like any script, and "stopped: WHY" when it gave up.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -31,6 +35,7 @@
 #include "SolveCommand.h"
 #include "Stream.h"
 #include "Toolbox.h"
+#include "Walker.h"
 
 namespace {
 
@@ -38,7 +43,8 @@ int Usage(const std::string& problem) {
     std::cerr << "mapcheck: " << problem << "\n"
               << "usage: mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file|--stored\n"
               << "       mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]\n"
-              << "       mapcheck [--seed N] PACK MAPNUMBER SCRIPT|@file|--stored --every-seed\n";
+              << "       mapcheck [--seed N] PACK MAPNUMBER SCRIPT|@file|--stored --every-seed\n"
+              << "       mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER --greedy[=walk|tunnels|push]\n";
     return 2;
 }
 
@@ -54,7 +60,8 @@ bool ParseCount(const std::string& text, long long max, long long& value) {
 
 int main(int argc, char** argv) {
     bool showGrid = false, showSounds = false, stored = false, seedGiven = false;
-    bool solve = false, progressLines = false, everySeed = false;
+    bool solve = false, progressLines = false, everySeed = false, greedy = false;
+    TWalkerSkill skill = TWalkerSkill::Push;
     long long seed = 1, ticks = 0, limitSeconds = 60, maxTicks = 3000;
     std::vector<std::string> args;
     for (int i = 1; i < argc; i++) {
@@ -76,6 +83,10 @@ int main(int argc, char** argv) {
             solve = true;
         } else if (a == "--every-seed") {
             everySeed = true;
+        } else if (a == "--greedy" || a.rfind("--greedy=", 0) == 0) {
+            greedy = true;
+            if (a != "--greedy" && !ParseWalkerSkill(a.substr(9), skill))
+                return Usage("--greedy= takes walk, tunnels or push, not \"" + a.substr(9) + "\"");
         } else if (a == "--progress") {
             progressLines = true;
         } else if (a == "--limit" || a == "--max-ticks") {
@@ -93,9 +104,12 @@ int main(int argc, char** argv) {
     if (solve && stored) return Usage("--solve and --stored exclude each other");
     if (everySeed && (solve || showGrid || showSounds || ticks > 0))
         return Usage("--every-seed plays many runs: --solve, --grid, --sounds and --ticks do not go with it");
+    if (everySeed && greedy) return Usage("--every-seed and --greedy exclude each other");
+    if (greedy && (solve || stored)) return Usage("--greedy excludes --solve and --stored");
+    if (greedy && args.size() != 2) return Usage("expected PACK MAPNUMBER with --greedy");
     if (solve && args.size() != 2) return Usage("expected PACK MAPNUMBER with --solve");
     if (stored && args.size() != 2) return Usage("expected PACK MAPNUMBER with --stored");
-    if (!solve && !stored && args.size() != 3) return Usage("expected PACK MAPNUMBER SCRIPT");
+    if (!solve && !stored && !greedy && args.size() != 3) return Usage("expected PACK MAPNUMBER SCRIPT");
     const std::string& pack = args[0];
     long long mapNumber = 0;
     if (!ParseCount(args[1], 1000000, mapNumber) || mapNumber < 1)
@@ -103,7 +117,7 @@ int main(int argc, char** argv) {
 
     std::string script;
     TReplay replay;
-    if (!stored && !solve) {
+    if (!stored && !solve && !greedy) {
         std::string scriptText = args[2];
         if (!scriptText.empty() && scriptText[0] == '@') {
             std::string error;
@@ -138,6 +152,19 @@ int main(int argc, char** argv) {
     }
 
     if (everySeed) return EverySeedCommand(maps, index, static_cast<unsigned>(seed), script);
+    TWalkResult walk;
+    if (greedy) {
+        maps.StartMap(index, static_cast<unsigned>(seed), nullptr);
+        walk = WalkMap(maps.PlayState(), skill, ticks > 0 ? static_cast<int>(ticks) : 3000);
+        script = walk.Script;
+        ticks = static_cast<long long>(script.size());
+        std::cout << "script: ";
+        for (size_t i = 0; i < script.size(); i += 70) {
+            if (i) std::cout << "\n        ";
+            std::cout << script.substr(i, 70);
+        }
+        std::cout << "\n";
+    }
 
     TMapRunner runner(maps);
     TMapRunResult result = runner.Run(index, script, static_cast<int>(ticks), static_cast<unsigned>(seed));
@@ -147,6 +174,7 @@ int main(int argc, char** argv) {
         std::cout << "died at tick " << result.Ticks << "\n";
     else
         std::cout << "not completed after " << result.Ticks << " ticks\n";
+    if (greedy && !walk.Why.empty()) std::cout << "stopped: " << walk.Why << "\n";
     const bool mismatch = replay.HasHash && replay.Hash != result.Hash;
     if (mismatch)
         std::cout << "hash mismatch: expected " << HashText(replay.Hash) << ", got " << HashText(result.Hash) << "\n";
