@@ -478,6 +478,37 @@ std::string ImpossibleAtStart(const TMapState& s) {
     return "";
 }
 
+std::string DeadStateReason(const TMapState& s) {
+    if (s.DeathCounter > 0) return "player dead";
+    uint16_t reach[Cells];
+    const int at = Index(std::clamp(s.PlayerX, 0, MAP_COLUMNS - 1), std::clamp(s.PlayerY, 0, MAP_ROWS - 1));
+    Spread(s.Codes, at, reach, HasBarrels(s));
+    int diamonds = 0;
+    bool exitFound = false, exitReached = false;
+    for (int y = 0; y < MAP_ROWS; y++)
+        for (int x = 0; x < MAP_COLUMNS; x++) {
+            const uint8_t c = s.Code(x, y);
+            const bool reached = reach[Index(x, y)] != Far;
+            if (c == Cell::Diamond && reached) diamonds++;
+            if (IsExit(c)) {
+                exitFound = true;
+                exitReached |= reached;
+            }
+        }
+    if (!exitFound) return "no exit";
+    if (!exitReached) return "exit out of reach";
+    if (diamonds < s.DiamondsLeft) return "fewer diamonds within reach than needed";
+    return "";
+}
+
+uint64_t AlikeStateKey(const TMapState& s, bool looseSand) {
+    std::vector<int> exits;
+    for (int y = 0; y < MAP_ROWS; y++)
+        for (int x = 0; x < MAP_COLUMNS; x++)
+            if (s.Level && s.Level->Stored[y][x] == Cell::Exit) exits.push_back(Index(x, y));
+    return LikeKey(s, looseSand, exits);
+}
+
 std::string OutcomeText(const TSolverResult& r) {
     switch (r.Outcome) {
     case TSolverOutcome::Solved: return "solved";
@@ -486,6 +517,7 @@ std::string OutcomeText(const TSolverResult& r) {
     case TSolverOutcome::MemoryFull: return "memory limit reached";
     case TSolverOutcome::Exhausted: return r.Reason.empty() ? "every reachable state tried" : r.Reason;
     case TSolverOutcome::Cancelled: return "cancelled";
+    case TSolverOutcome::StateLimit: return "state limit reached";
     }
     return "";
 }
@@ -549,6 +581,7 @@ public:
             if (Cancel && Cancel->load()) return TSolverOutcome::Cancelled;
             if (Stats.Elapsed >= until) return TSolverOutcome::TimeUp;
             if (Stats.MemoryBytes >= Limits.MemoryBytes) return TSolverOutcome::MemoryFull;
+            if (Limits.MaxExplored && Stats.Explored >= Limits.MaxExplored) return TSolverOutcome::StateLimit;
             if (open.empty()) return TSolverOutcome::Exhausted;
 
             batch.clear();
@@ -653,7 +686,7 @@ TSolverResult SolveMap(const TMapState& start, const TSolverLimits& limits,
     // A solution found greedily is mostly longer than need be: searches with
     // less weight on the estimate look for shorter ones, for about as long as
     // the first search took (at least a second), within the limit.
-    if (outcome == TSolverOutcome::Solved) {
+    if (outcome == TSolverOutcome::Solved && limits.Shorten) {
         const double until = std::min(limits.Seconds, 2 * searcher.Elapsed() + 1);
         for (double weight = limits.Weight / 2; weight >= 1; weight /= 2) {
             std::string shorter;

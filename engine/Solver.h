@@ -36,6 +36,8 @@ struct TSolverLimits {
     unsigned Threads = 0;                // 0: every core
     double Weight = 10.0;                // of the estimate against the ticks played
     bool LooseSand = true;               // sand nothing leans on counts as dug when states are compared
+    uint64_t MaxExplored = 0;            // states to expand at most; 0: no such limit
+    bool Shorten = true;                 // look for a shorter solution once one is found
 };
 
 struct TSolverProgress {
@@ -46,7 +48,7 @@ struct TSolverProgress {
     size_t MemoryBytes = 0;  // held by the states kept now
 };
 
-enum class TSolverOutcome { Solved, Impossible, TimeUp, MemoryFull, Exhausted, Cancelled };
+enum class TSolverOutcome { Solved, Impossible, TimeUp, MemoryFull, Exhausted, Cancelled, StateLimit };
 
 struct TSolverResult {
     TSolverOutcome Outcome = TSolverOutcome::Exhausted;
@@ -60,6 +62,18 @@ struct TSolverResult {
 // solvable, otherwise why it cannot be ("no player", "no exit", "fewer
 // diamonds than needed").
 std::string ImpossibleAtStart(const TMapState& start);
+
+// Why a state can never be completed, by the rules the search drops states
+// with: "player dead", "no exit" (the door blown up), "exit out of reach",
+// "fewer diamonds within reach than needed" (steel never gives way, nor brick
+// and plasma while no barrel is left, and tunnels lead one way); an empty text
+// when it may still be.
+std::string DeadStateReason(const TMapState& s);
+
+// The key under which the search meets alike states once: the cells, flags and
+// player, less the tick count and the animation clocks (but a door's on its
+// way to open); with looseSand, sand that nothing leans on counts as dug.
+uint64_t AlikeStateKey(const TMapState& s, bool looseSand);
 
 // Searches from the map's start state (level started with its seed). progress,
 // when given, is called about every 250 ms from the calling thread; cancel,

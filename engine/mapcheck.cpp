@@ -3,6 +3,7 @@
 //   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file
 //   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER --stored
 //   mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]
+//   mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER --greedy[=walk|tunnels|push]
 //
 // MAPNUMBER counts from 1; SCRIPT is one key per tick (U, D, L, R or '.'),
 // given as the text itself or as @file. A file may be a replay: its lines
@@ -15,7 +16,10 @@
 // working layer and the player, diamond and death lines. Exit code 0 when
 // completed, 1 when not, 2 for bad arguments, a pack that cannot be loaded or
 // a map without a stored solution. --solve searches for a script instead (see
-// SolveCommand.h).
+// SolveCommand.h). --greedy lets the greedy walker (Walker.h) play the map,
+// with all its skills or the level named, for at most --ticks ticks (3000 by
+// default): it prints "script: " with the keys it held, then what playing
+// them gives, like any script, and "stopped: WHY" when it gave up.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -28,13 +32,15 @@
 #include "SolveCommand.h"
 #include "Stream.h"
 #include "Toolbox.h"
+#include "Walker.h"
 
 namespace {
 
 int Usage(const std::string& problem) {
     std::cerr << "mapcheck: " << problem << "\n"
               << "usage: mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER SCRIPT|@file|--stored\n"
-              << "       mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]\n";
+              << "       mapcheck [--seed N] PACK MAPNUMBER --solve [--limit SECONDS] [--max-ticks T] [--progress]\n"
+              << "       mapcheck [--grid] [--sounds] [--seed N] [--ticks N] PACK MAPNUMBER --greedy[=walk|tunnels|push]\n";
     return 2;
 }
 
@@ -50,7 +56,8 @@ bool ParseCount(const std::string& text, long long max, long long& value) {
 
 int main(int argc, char** argv) {
     bool showGrid = false, showSounds = false, stored = false, seedGiven = false;
-    bool solve = false, progressLines = false;
+    bool solve = false, progressLines = false, greedy = false;
+    TWalkerSkill skill = TWalkerSkill::Push;
     long long seed = 1, ticks = 0, limitSeconds = 60, maxTicks = 3000;
     std::vector<std::string> args;
     for (int i = 1; i < argc; i++) {
@@ -70,6 +77,10 @@ int main(int argc, char** argv) {
             if (a == "--seed") seedGiven = true;
         } else if (a == "--solve") {
             solve = true;
+        } else if (a == "--greedy" || a.rfind("--greedy=", 0) == 0) {
+            greedy = true;
+            if (a != "--greedy" && !ParseWalkerSkill(a.substr(9), skill))
+                return Usage("--greedy= takes walk, tunnels or push, not \"" + a.substr(9) + "\"");
         } else if (a == "--progress") {
             progressLines = true;
         } else if (a == "--limit" || a == "--max-ticks") {
@@ -85,9 +96,11 @@ int main(int argc, char** argv) {
         }
     }
     if (solve && stored) return Usage("--solve and --stored exclude each other");
+    if (greedy && (solve || stored)) return Usage("--greedy excludes --solve and --stored");
+    if (greedy && args.size() != 2) return Usage("expected PACK MAPNUMBER with --greedy");
     if (solve && args.size() != 2) return Usage("expected PACK MAPNUMBER with --solve");
     if (stored && args.size() != 2) return Usage("expected PACK MAPNUMBER with --stored");
-    if (!solve && !stored && args.size() != 3) return Usage("expected PACK MAPNUMBER SCRIPT");
+    if (!solve && !stored && !greedy && args.size() != 3) return Usage("expected PACK MAPNUMBER SCRIPT");
     const std::string& pack = args[0];
     long long mapNumber = 0;
     if (!ParseCount(args[1], 1000000, mapNumber) || mapNumber < 1)
@@ -95,7 +108,7 @@ int main(int argc, char** argv) {
 
     std::string script;
     TReplay replay;
-    if (!stored && !solve) {
+    if (!stored && !solve && !greedy) {
         std::string scriptText = args[2];
         if (!scriptText.empty() && scriptText[0] == '@') {
             std::string error;
@@ -129,6 +142,20 @@ int main(int argc, char** argv) {
         if (script.empty()) return Usage("map " + std::to_string(mapNumber) + " has no stored solution");
     }
 
+    TWalkResult walk;
+    if (greedy) {
+        maps.StartMap(index, static_cast<unsigned>(seed), nullptr);
+        walk = WalkMap(maps.PlayState(), skill, ticks > 0 ? static_cast<int>(ticks) : 3000);
+        script = walk.Script;
+        ticks = static_cast<long long>(script.size());
+        std::cout << "script: ";
+        for (size_t i = 0; i < script.size(); i += 70) {
+            if (i) std::cout << "\n        ";
+            std::cout << script.substr(i, 70);
+        }
+        std::cout << "\n";
+    }
+
     TMapRunner runner(maps);
     TMapRunResult result = runner.Run(index, script, static_cast<int>(ticks), static_cast<unsigned>(seed));
     if (result.Completed)
@@ -137,6 +164,7 @@ int main(int argc, char** argv) {
         std::cout << "died at tick " << result.Ticks << "\n";
     else
         std::cout << "not completed after " << result.Ticks << " ticks\n";
+    if (greedy && !walk.Why.empty()) std::cout << "stopped: " << walk.Why << "\n";
     const bool mismatch = replay.HasHash && replay.Hash != result.Hash;
     if (mismatch)
         std::cout << "hash mismatch: expected " << HashText(replay.Hash) << ", got " << HashText(result.Hash) << "\n";
