@@ -81,6 +81,8 @@ TMapNotes ParseMapNotes(std::string_view bytes) {
             haveSolution = !notes.Solution.empty();
         } else if (key == "par" && !havePar && ParsePar(value, notes.Par)) {
             taken = havePar = true;
+        } else if (key == "start" && !notes.MovingStart && TrimBlanks(value) == "moving") {
+            taken = notes.MovingStart = true;
         }
         if (!taken) notes.Other.emplace_back(line);
     }
@@ -92,6 +94,7 @@ std::string FormatMapNotes(const TMapNotes& notes) {
     if (!notes.Hint.empty()) t += "hint=" + notes.Hint + "\r\n";
     if (!notes.Solution.empty()) t += "solution=" + notes.Solution + "\r\n";
     if (notes.Par >= 0) t += "par=" + std::to_string(notes.Par) + "\r\n";
+    if (notes.MovingStart) t += "start=moving\r\n";
     for (const std::string& line : notes.Other) t += line + "\r\n";
     return t;
 }

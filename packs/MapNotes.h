@@ -5,6 +5,7 @@
 //   hint=Dig the sand under the boulder first.
 //   solution=RRRR DDD LLL.. UU      held keys per tick: U, D, L, R or '.'
 //   par=14                           ticks of that solution
+//   start=moving                     the board changes by itself from the start
 //
 // Readers take what they know and keep every other line as it was, so a
 // rewrite loses nothing; the game's map loader never opens these entries.
@@ -26,18 +27,20 @@ struct TMapNotes {
     std::string Hint;
     std::string Solution;  // keys only (U, D, L, R, '.'), blanks removed
     int Par = -1;          // ticks of the solution; -1 when not given
+    bool MovingStart = false;  // objects move (or go off) with no key pressed
     std::vector<std::string> Other;  // lines the reader did not take, in their order
 
-    bool Empty() const { return Hint.empty() && Solution.empty() && Par < 0 && Other.empty(); }
+    bool Empty() const { return Hint.empty() && Solution.empty() && Par < 0 && !MovingStart && Other.empty(); }
     bool operator==(const TMapNotes&) const = default;
 };
 
 // Reads an entry. Never fails: a line with an unknown key, a second line of a
 // known key, a hint that is too long or unprintable, a solution with other
-// characters or a par that is no whole number lands in Other unchanged.
+// characters, a par that is no whole number or a start other than "moving"
+// lands in Other unchanged.
 TMapNotes ParseMapNotes(std::string_view bytes);
-// The entry text: hint, solution and par (those that are set), then the other
-// lines; every line ends with CR LF. Empty notes give an empty text.
+// The entry text: hint, solution, par and start (those that are set), then the
+// other lines; every line ends with CR LF. Empty notes give an empty text.
 std::string FormatMapNotes(const TMapNotes& notes);
 // The last three digits of k, at least three: "001" for map 1; the entries of
 // map k are named by them ("001.mpp", "001.txt").

@@ -109,6 +109,10 @@ bool ParseMapSource(const std::string& text, TSourcePack& pack, std::string& err
         } else if (key == "idea") {
             if (pack.Maps.empty()) return fail(number, "\"idea:\" belongs to a map");
             pack.Maps.back().Idea = value;
+        } else if (key == "start") {
+            if (pack.Maps.empty()) return fail(number, "\"start:\" belongs to a map");
+            if (value != "moving") return fail(number, "\"start:\" can only say \"moving\"");
+            pack.Maps.back().MovingStart = true;
         } else if (key == "solution") {
             if (pack.Maps.empty()) return fail(number, "\"solution:\" belongs to a map");
             char bad = 0;
@@ -156,6 +160,7 @@ TMapPack ToMapPack(const TSourcePack& source) {
         notes.Hint = m.Idea;
         notes.Solution = m.Solution;
         notes.Par = static_cast<int>(m.Solution.size());
+        notes.MovingStart = m.MovingStart;
         pack.Notes.push_back(notes);
     }
     return pack;

@@ -7,6 +7,7 @@
 //   map: First Steps
 //   author: Pebblewick Team
 //   idea: teaches digging through sand and collecting diamonds
+//   start: moving               (only for a map whose board changes by itself)
 //   |%%%%%%%%%%%%%%%%%%%%|      twelve rows of twenty map characters
 //   ...                         between bars (the steel floor row is added)
 //   solution: RRRR DDD
@@ -14,7 +15,9 @@
 //
 // The "author" line before the first "map" is the pack's author; after a
 // "map" line it is that map's author. A solution holds one key per tick
-// (U, D, L, R or '.'); blanks and line breaks only make it readable.
+// (U, D, L, R or '.'); blanks and line breaks only make it readable. A map
+// whose objects move (or go off) before any key is pressed says so with
+// "start: moving"; its notes entry then carries start=moving.
 #pragma once
 
 #include <string>
@@ -29,6 +32,7 @@ struct TSourceMap {
     std::string Idea;
     std::vector<std::string> Rows;  // 12 rows of 20 map characters
     std::string Solution;            // keys only, white space removed
+    bool MovingStart = false;        // "start: moving"
 };
 
 struct TSourcePack {
@@ -48,7 +52,8 @@ bool ParseMapSource(const std::string& text, TSourcePack& pack, std::string& err
 bool LoadMapSource(const std::string& fileName, TSourcePack& pack, std::string& error);
 
 // The pack in the editor's model (block indices per cell), ready for SavePack.
-// Each map's notes entry holds its idea as the hint, its solution, and as par
+// Each map's notes entry holds its idea as the hint, its solution, as par
 // the solution's length in ticks (keys held after the map is completed count
-// too, so par is an upper bound of the completion tick).
+// too, so par is an upper bound of the completion tick), and start=moving for
+// a map that says so.
 TMapPack ToMapPack(const TSourcePack& source);

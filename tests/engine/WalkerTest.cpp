@@ -8,37 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "LevelFixture.h"
 #include "MapRunner.h"
-#include "MapState.h"
 #include "MapcheckRun.h"
 #include "PackFixture.h"
-#include "TileMap.h"
 #include "Walker.h"
 
 namespace {
-
-// A level from rows of map characters (missing cells blank, the floor steel),
-// without pictures: doors open at once.
-std::unique_ptr<TLevel> MakeLevel(const std::vector<std::string>& rows) {
-    TXMap map;
-    map.SetSize(MAP_COLUMNS, MAP_FILE_ROWS);
-    for (int y = 0; y < MAP_FILE_ROWS; y++)
-        for (int x = 0; x < MAP_COLUMNS; x++) {
-            char c = y == MAP_ROWS ? '%' : ' ';
-            if (y < static_cast<int>(rows.size()) && x < static_cast<int>(rows[y].size())) c = rows[y][x];
-            map.SetStoredTile(x, y, static_cast<uint8_t>(c));
-        }
-    auto level = std::make_unique<TLevel>();
-    level->SetCells(map);
-    level->SetFacts(nullptr);
-    return level;
-}
-
-TMapState StartOf(const TLevel& level) {
-    TMapState s;
-    s.Start(level, 1);
-    return s;
-}
 
 // Plays keys from the start: 'C' completed, 'D' died, '-' neither.
 char Outcome(const TLevel& level, const std::string& keys) {

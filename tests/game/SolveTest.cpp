@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BlockFacts.h"
+#include "LevelFixture.h"
 #include "MapRunner.h"
 #include "MapcheckRun.h"
 #include "MapState.h"
@@ -18,24 +19,6 @@
 #include "TileMap.h"
 
 namespace {
-
-// A level from rows of map characters (missing cells blank, the floor steel),
-// without pictures unless given: doors then open at once.
-std::unique_ptr<TLevel> MakeLevel(const std::vector<std::string>& rows,
-                                  std::shared_ptr<const TBlockFacts> facts = nullptr) {
-    TXMap map;
-    map.SetSize(MAP_COLUMNS, MAP_FILE_ROWS);
-    for (int y = 0; y < MAP_FILE_ROWS; y++)
-        for (int x = 0; x < MAP_COLUMNS; x++) {
-            char c = y == MAP_ROWS ? '%' : ' ';
-            if (y < static_cast<int>(rows.size()) && x < static_cast<int>(rows[y].size())) c = rows[y][x];
-            map.SetStoredTile(x, y, static_cast<uint8_t>(c));
-        }
-    auto level = std::make_unique<TLevel>();
-    level->SetCells(map);
-    level->SetFacts(std::move(facts));
-    return level;
-}
 
 // Plays a script from the level's start; true when its last tick completes the map.
 bool Completes(const TLevel& level, const std::string& script) {

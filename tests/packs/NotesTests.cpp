@@ -64,6 +64,19 @@ TEST(MapNotes, FormatReadsBackTheSameNotes) {
     EXPECT_TRUE(ParseMapNotes("").Empty());
 }
 
+// start=moving is a line of its own; anything else about the start is kept as it was.
+TEST(MapNotes, MovingStartReadsAndFormats) {
+    const TMapNotes n = ParseMapNotes("par=5\r\nstart = moving \r\nstart=moving\r\nstart=still\r\nstart=Moving\r\n");
+    EXPECT_TRUE(n.MovingStart);
+    EXPECT_EQ(n.Other, (std::vector<std::string>{"start=moving", "start=still", "start=Moving"}));
+    TMapNotes only;
+    only.MovingStart = true;
+    EXPECT_FALSE(only.Empty());
+    EXPECT_EQ(FormatMapNotes(only), "start=moving\r\n");
+    EXPECT_EQ(ParseMapNotes(FormatMapNotes(only)), only);
+    EXPECT_FALSE(ParseMapNotes("hint=x\r\n").MovingStart);
+}
+
 TEST(MapNotes, EntryNames) {
     EXPECT_EQ(MapNotesEntryName(1), "001.txt");
     EXPECT_EQ(MapNotesEntryName(42), "042.txt");

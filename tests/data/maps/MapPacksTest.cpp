@@ -138,6 +138,7 @@ TEST_P(MapPacksTest, EditorOpensThePackUnchanged) {
         EXPECT_EQ(notes.Hint, Source.Maps[i].Idea);
         EXPECT_EQ(notes.Solution, Source.Maps[i].Solution);
         EXPECT_EQ(notes.Par, static_cast<int>(notes.Solution.size()));
+        EXPECT_EQ(notes.MovingStart, Source.Maps[i].MovingStart);
         EXPECT_TRUE(notes.Other.empty());
     }
 }

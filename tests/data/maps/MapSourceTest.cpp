@@ -51,6 +51,21 @@ TEST(MapSourceTest, ReadsPackMapsRowsAndSolution) {
     for (int x = 0; line[x]; x++) EXPECT_EQ(BlockCodes[model.Maps[0].Get(x, 2)], uint8_t(line[x])) << x;
     EXPECT_EQ(BlockCodes[model.Maps[0].Get(1, 1)], uint8_t('*'));
     EXPECT_EQ(model.Maps[0].Get(5, 5), 0);
+    EXPECT_FALSE(m.MovingStart);
+    EXPECT_FALSE(model.Notes[0].MovingStart);
+}
+
+// A map that plays by itself says so, and its notes carry it into the pack.
+TEST(MapSourceTest, MovingStartReachesTheNotes) {
+    TSourcePack pack;
+    std::string error;
+    std::string text = Source();
+    text.insert(text.find("idea:"), "start: moving\n");
+    ASSERT_TRUE(ParseMapSource(text, pack, error)) << error;
+    EXPECT_TRUE(pack.Maps[0].MovingStart);
+    const TMapPack model = ToMapPack(pack);
+    EXPECT_TRUE(model.Notes[0].MovingStart);
+    EXPECT_NE(FormatMapNotes(model.Notes[0]).find("\r\nstart=moving\r\n"), std::string::npos);
 }
 
 struct TBadCase {
@@ -83,6 +98,8 @@ TEST(MapSourceTest, FaultsNameTheirLine) {
         {"idea the fonts cannot print", withIdea("walk\x01right"),
          "map \"Walk\" has a character in its idea that the game cannot print"},
         {"unknown key", Source() + "colour: red\n", "line 22: unknown key \"colour\""},
+        {"start that is not moving", Source() + "start: later\n", "line 22: \"start:\" can only say \"moving\""},
+        {"start before a map", "pack: P\nauthor: A\nstart: moving\n", "line 3: \"start:\" belongs to a map"},
         {"row before a map", "pack: P\nauthor: A\n" + Rows, "line 3: a map row before the first \"map:\" line"},
         {"no maps", "pack: P\nauthor: A\n", "the pack has no maps"},
         {"no pack name", Source().substr(Source().find("author")), "the pack has no name"},
