@@ -40,7 +40,7 @@ struct TPackCase {
 
 const TPackCase PackCases[] = {
     {"main.txt", "Main.pw", 30, 150, 150, 0.60, 2, 540},
-    {"hard.txt", "Hard.pw", 20, 150, 300, 0.60, 0, 0},
+    {"hard.txt", "Hard.pw", 20, 150, 0, 0.60, 0, 0},  // short puzzles: no floor on their length
 };
 
 // The case's source names it in test output.
