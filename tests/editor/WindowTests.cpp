@@ -1678,17 +1678,22 @@ TEST_F(EditorWindow, OneTestGameAtATimeAndItsFolderGoesWithIt) {
 // The test folder goes when the game ends, after its run was offered; a run
 // recorded by a game that still runs is offered before the editor quits.
 TEST_F(EditorWindow, TheTestFolderGoesWhenTheGameEndsAndNoRunIsLostOnQuit) {
-    Form->Document().Reset(ThreeMapPack());
-    const std::string record = "printf '# map=1\\r\\nRR.\\r\\n' > \"$5.tmp\" && mv \"$5.tmp\" \"$5\"\n";
+    // A run that completes its map from every start, so that it is offered.
+    UseRealMapcheck();
+    TMapPack pack = ThreeMapPack();
+    pack.Maps[0] = CellsOf(CorridorRows);
+    Form->Document().Reset(pack);
+    const std::string keys(30, 'R');
+    const std::string record = "printf '# map=1\\r\\n" + keys + "\\r\\n' > \"$5.tmp\" && mv \"$5.tmp\" \"$5\"\n";
     WriteProgram("Pebblewick", record);
     Form->TestClick();
     const std::string folder = Form->TestFolder().toStdString();
     ASSERT_FALSE(folder.empty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fs::exists(folder); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fs::exists(folder); }, 15000));
     EXPECT_TRUE(Form->TestFolder().isEmpty());
     ASSERT_EQ(Dialogs->Questions.size(), 1u);
     EXPECT_NE(Dialogs->Questions[0].find("Store this run"), std::string::npos);
-    EXPECT_EQ(Form->Document().Pack().Notes[0].Solution, "RR.");
+    EXPECT_EQ(Form->Document().Pack().Notes[0].Solution, keys);
 
     WriteProgram("Pebblewick", record + "exec sleep 30\n");
     Form->UndoClick();
