@@ -11,6 +11,7 @@
 #include "Fonts.h"
 #include "FontCollection.h"
 #include "ListBox.h"
+#include "ListPainter.h"
 #include "Logger.h"
 #include "MapPack.h"
 #include "PWHelp.h"
@@ -93,16 +94,17 @@ private:
     }
 };
 
-// One frame of a selection screen: draw, show, pump, keys, F12.
-void ListFrame(TListBox& box) {
-    box.Draw();
-    Flip();
+// One frame of a selection screen: draw (as far as it changed), show, pump,
+// keys, F12.
+void ListFrame(TListBox& box, TListPainter& painter) {
+    painter.Frame(box, [&box] { box.Draw(); });
     PumpEvents();
     ScreenFrameDone();
     box.ProcessKeys();
     if (Held(SDLK_F12)) {
         ShowOptionsScreen();
         ClearKeyStates();
+        painter.Forget();
     }
 }
 }  // namespace
@@ -353,7 +355,8 @@ std::string TGame::SelectPlayer() {
         box.Items.push_back(NewPlayerItem);
         const int last = static_cast<int>(box.Items.size()) - 1;
         DrawHelpHint(320, 456, ALIGN_CENTER);
-        while (!Held(SDLK_ESCAPE) && !Held(SDLK_RETURN) && !Held(SDLK_DELETE) && !HelpKeyHeld()) ListFrame(box);
+        TListPainter painter;
+        while (!Held(SDLK_ESCAPE) && !Held(SDLK_RETURN) && !Held(SDLK_DELETE) && !HelpKeyHeld()) ListFrame(box, painter);
         const int index = box.ItemIndex;
         if (HelpKeyHeld()) {
             ShowHowToPlay();
@@ -422,7 +425,8 @@ void TGame::ErasePlayer(const std::string& name) {
     SetupSharedLines(box);
     box.Items = {"No, just kidding.", "Yes, blow it away!"};
     TakeScreenKeys();
-    while (!Held(SDLK_ESCAPE) && !Held(SDLK_RETURN)) ListFrame(box);
+    TListPainter painter;
+    while (!Held(SDLK_ESCAPE) && !Held(SDLK_RETURN)) ListFrame(box, painter);
     if (Held(SDLK_RETURN) && box.ItemIndex == 1 && PlayerReg) {
         PlayerReg->DeletePlayer(name);
         if (History) History->ForgetPlayer(name);
@@ -452,9 +456,10 @@ std::string TGame::SelectLevelPack() {
         else
             Title(text, 4, 240);
     }
+    TListPainter painter;
     for (;;) {
         if (box.Items.empty()) ScreenFrame();
-        else ListFrame(box);
+        else ListFrame(box, painter);
         if (Held(SDLK_ESCAPE)) return "";
         // Return on an empty list has nothing to choose: it is ignored.
         if (Held(SDLK_RETURN)) {

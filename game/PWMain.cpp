@@ -177,10 +177,15 @@ void PressSpaceWait(TSplashScreen* splash) {
     };
     drawPromptRow();
     int c = 0;
+    // Only the prompt's row changes from frame to frame: the rest is
+    // compared with the picture shown only on the first frame and after help.
+    bool whole = true;
     do {
         if (FontCollection) FontCollection->OutText(std::string(1, PressSpaceFont(c)) + "Press Space!", 320, 436, 1);
         // Flip paces the frame: no other wait here.
-        Flip();
+        if (whole) Flip();
+        else FlipPart(0, 436, 640, 44);
+        whole = false;
         if (++c == 128) c = 0;
         PumpEvents();
         ScreenFrameDone();
@@ -189,6 +194,7 @@ void PressSpaceWait(TSplashScreen* splash) {
             if (splash) splash->Show();
             else ClearScreen(0, 0, 0);
             drawPromptRow();
+            whole = true;
         }
     } while (!KeyHeldOrTapped(SDLK_SPACE));  // a tap within one slow frame counts too
 }

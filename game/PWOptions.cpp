@@ -72,6 +72,9 @@ void TOptions::Show() {
     DrawImage(0, 0, backdrop.get());
 
     int boxHeight = 0;
+    // What the box showed when last drawn: a frame that would draw the same
+    // is only waited for.
+    std::string shown;
     for (;;) {
         Menu->ProcessKeys();
         const float music = VolumeOf(Menu->GetOptionValue("MV"));
@@ -89,6 +92,17 @@ void TOptions::Show() {
             // The box grows with the rows of the level shown; when it
             // shrinks, the dimmed screen comes back around it.
             const int height = std::max(BoxHeight, static_cast<int>(Menu->ShownItems.size()) * RowHeight);
+            std::string look = std::to_string(height) + ' ' + std::to_string(Menu->Cursor);
+            for (size_t r = 0; r < Menu->ShownItems.size(); ++r)
+                look += '\n' + std::to_string(Menu->Items[static_cast<size_t>(Menu->ShownItems[r])].ItemKind) +
+                        Menu->RowText(static_cast<int32_t>(r));
+            if (look == shown) {
+                FlipPart(0, 0, 0, 0);
+                PumpEvents();
+                ScreenFrameDone();
+                return;
+            }
+            shown = look;
             if (height < boxHeight) {
                 ClearScreen(0, 0, 0);
                 DrawImage(0, 0, backdrop.get());

@@ -8,6 +8,7 @@
 #include "Image.h"
 #include "ImageCollection.h"
 #include "ListBox.h"
+#include "ListPainter.h"
 #include "PWHelp.h"
 #include "Logger.h"
 #include "PWMaps.h"
@@ -238,21 +239,26 @@ int32_t TSelectMap::Run(int32_t previousChoice) {
     // Keys pressed while the screen was being set up (the progress pass
     // writes the registry) were meant for the screen before.
     TakeScreenKeys();
+    // Frames are drawn as far as they change; whatever else draws on the
+    // screen (options, help, a question, a replay) makes the next one whole.
+    TListPainter painter;
     while (result == SELECT_NONE) {
         if (List->ItemIndex < 0 || List->ItemIndex > last) List->SetItemIndex(0);
         // A message lasts while the cursor stays, for a few seconds.
         if (!Message.empty() && (List->ItemIndex != MessageItem || --MessageFrames <= 0)) Message.clear();
         const int32_t selected = List->ItemIndex;
-        DrawSelectedFacts(selected);
-        List->Draw();
-        DrawMarks();
-        Flip();
+        painter.Frame(*List, [&] {
+            DrawSelectedFacts(selected);
+            List->Draw();
+            DrawMarks();
+        }, Message);
         PumpEvents();
         ScreenFrameDone();
         List->ProcessKeys();
         if (Held(SDLK_F12) && OptionsScreenHook) {
             ShowOptionsScreen();
             ClearKeyStates();
+            painter.Forget();
         }
         if (Held(SDLK_RETURN) || Held(SDLK_SPACE)) {
             const int32_t i = List->ItemIndex;
@@ -262,15 +268,20 @@ int32_t TSelectMap::Run(int32_t previousChoice) {
         if (Held(SDLK_w) || Held(SDLK_s)) {
             const std::string why = PlayBackSelected(Held(SDLK_s));
             ClearKeyStates();
+            painter.Forget();
             if (why.empty()) DrawHeader();
             else Say(why);
             continue;
         }
         if (Held(SDLK_F1)) result = SELECT_CHANGE_PLAYER;
         if (Held(SDLK_F2)) result = SELECT_CHANGE_PACK;
-        if (Held(SDLK_ESCAPE)) result = AskYesNo(LeaveGameQuestion) ? SELECT_QUIT : SELECT_NONE;
+        if (Held(SDLK_ESCAPE)) {
+            result = AskYesNo(LeaveGameQuestion) ? SELECT_QUIT : SELECT_NONE;
+            painter.Forget();
+        }
         if (result == SELECT_NONE && HelpKeyHeld()) {
             ShowHowToPlay();
+            painter.Forget();
             DrawHeader();
         }
         // A key held on a locked item says its message once per press.

@@ -331,7 +331,8 @@ void ZoomPart(SDL_Surface* source, SDL_Surface* destination, int factor, int x0,
 // the picture last shown (and takes them into it). False when the frame
 // cannot be compared (another pixel format, a surface that must be locked,
 // or the first frame of a mode): then everything is shown.
-bool ChangedParts(std::vector<SDL_Rect>& rects) {
+// Only the tiles that meet `within` (drawing-target pixels) are compared.
+bool ChangedParts(std::vector<SDL_Rect>& rects, const SDL_Rect& within) {
     SDL_Surface* b = BackSurface;
     SDL_Surface* d = ScreenSurface;
     const SDL_PixelFormat* bf = b->format;
@@ -343,13 +344,18 @@ bool ChangedParts(std::vector<SDL_Rect>& rects) {
     const size_t w = static_cast<size_t>(b->w), h = static_cast<size_t>(b->h);
     const bool all = !ShownPictureValid || ShownPicture.size() != w * h;
     ShownPicture.resize(w * h);
-    for (int ty = 0; ty < b->h; ty += Tile) {
+    // The whole picture while nothing is known of what was shown.
+    const int x0 = all ? 0 : std::clamp<int>(within.x, 0, b->w), y0 = all ? 0 : std::clamp<int>(within.y, 0, b->h);
+    const int x1 = all ? b->w : std::clamp<int>(within.x + within.w, x0, b->w);
+    const int y1 = all ? b->h : std::clamp<int>(within.y + within.h, y0, b->h);
+    const int xEnd = x1 > x0 ? std::min(b->w, (x1 + Tile - 1) / Tile * Tile) : 0;
+    for (int ty = y0 / Tile * Tile; ty < y1 && x1 > x0; ty += Tile) {
         const int th = std::min(Tile, b->h - ty);
         int runStart = -1;
-        for (int tx = 0; tx <= b->w; tx += Tile) {
+        for (int tx = x0 / Tile * Tile; tx <= xEnd; tx += Tile) {
             bool changed = false;
             const int tw = std::min(Tile, b->w - tx);
-            if (tx < b->w) {
+            if (tx < xEnd) {
                 for (int y = ty; y < ty + th; ++y) {
                     const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(b->pixels) +
                                                                             static_cast<size_t>(y) * b->pitch) + tx;
@@ -605,14 +611,19 @@ uint32_t FrameTimeLeft() {
     return 0;
 }
 
-void Flip() {
+void Flip() { FlipPart(0, 0, static_cast<int>(ScreenWidth), static_cast<int>(ScreenHeight)); }
+
+void FlipPart(int x, int y, int width, int height) {
     // The rectangles of the screen to show; all of it when none is listed.
     std::vector<SDL_Rect>& shown = ShownRects;
     shown.clear();
     if (BackSurfaceInUse && BackSurface && ScreenSurface) {
+        const SDL_Rect within{static_cast<Sint16>(std::clamp(x, 0, 32767)), static_cast<Sint16>(std::clamp(y, 0, 32767)),
+                              static_cast<Uint16>(std::clamp(width - std::max(0, -x), 0, 65535)),
+                              static_cast<Uint16>(std::clamp(height - std::max(0, -y), 0, 65535))};
         if (Mode2x2) {
             Zoom2x2(BackSurface, ScreenSurface);
-        } else if (!ChangedParts(shown)) {
+        } else if (!ChangedParts(shown, within)) {
             // Not comparable: the whole picture, as it is.
             if (PictureScale > 1) {
                 ZoomBy(BackSurface, ScreenSurface, PictureScale, PictureX, PictureY);

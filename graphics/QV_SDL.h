@@ -141,6 +141,11 @@ void Initialize(uint16_t width, uint16_t height, uint16_t bpp, uint32_t flags);
 void Finalize();
 // Shows the finished frame, then waits for the end of the frame period.
 void Flip();
+// Flip for a frame that changed the drawing target at most inside the
+// rectangle (x, y, width, height): only that part is compared with the
+// picture shown, so a frame that drew nothing costs little more than its
+// wait. The whole picture goes out when the window lost what it showed.
+void FlipPart(int x, int y, int width, int height);
 // Milliseconds left in the frame period; 0 (and a new period starts) when over.
 uint32_t FrameTimeLeft();
 void SetFrameRate(uint32_t framesPerSecond);

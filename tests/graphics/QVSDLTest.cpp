@@ -339,6 +339,36 @@ TEST_F(VideoTest, WholeFactorsForWindowAndFullScreen) {
     }
 }
 
+// FlipPart compares and shows only its rectangle (clipped to the picture),
+// paces like Flip, and shows everything once the window lost its picture.
+TEST_F(VideoTest, FlipPartShowsOnlyItsRectangleUntilTheWindowLosesThePicture) {
+    ScaleRequest = 2;
+    Open(VIDEO_BACKSURFACE, 64, 48);
+    const auto shown = [](int x, int y) { return ScreenImage->GetPixel(2 * x, 2 * y) & 0xFFFFFF; };
+    Flip();
+    FillBox(40, 30, 40, 30, 255, 0, 0);  // inside the part
+    FillBox(20, 5, 20, 5, 0, 255, 0);    // outside it (and its 16-pixel tiles)
+    const uint32_t frames = FramesFlipped;
+    const size_t sleeps = Sleeps.size();
+    FlipPart(32, 16, 100, 100);
+    EXPECT_EQ(shown(40, 30), 0xFF0000u);
+    EXPECT_EQ(shown(20, 5), 0u);
+    EXPECT_EQ(FramesFlipped, frames + 1);
+    EXPECT_GT(Sleeps.size(), sleeps);  // paced like any frame
+    FlipPart(-10, -10, 12, 12);        // off the picture's corner: only its first tile is compared
+    EXPECT_EQ(shown(20, 5), 0u);
+    FlipPart(0, 0, 0, 0);
+    EXPECT_EQ(shown(20, 5), 0u);
+    Flip();
+    EXPECT_EQ(shown(20, 5), 0x00FF00u);
+
+    FillBox(6, 6, 6, 6, 0, 0, 255);
+    PushType(SDL_VIDEOEXPOSE);
+    PumpEvents();
+    FlipPart(0, 0, 0, 0);
+    EXPECT_EQ(shown(6, 6), 0x0000FFu);
+}
+
 TEST_F(VideoTest, ScaledWindowShowsSharpBlocksAndMapsTheMouseBack) {
     ScaleRequest = 3;
     Open(VIDEO_BACKSURFACE, 64, 48);

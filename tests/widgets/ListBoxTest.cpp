@@ -7,6 +7,7 @@
 
 #include "Image.h"
 #include "ListBox.h"
+#include "ListPainter.h"
 #include "WidgetTestSupport.h"
 
 namespace {
@@ -355,4 +356,62 @@ TEST_F(ListBoxTest, HomeEndAndPageKeysJumpOncePerPress) {
     empty.ProcessKeys();
     EXPECT_EQ(empty.ItemIndex, 0);
     KeyStates[SDLK_END] = 0;
+}
+
+namespace {
+// The first pixel where the two 32-bit surfaces differ, as "x,y"; empty when equal.
+std::string FirstDifference(SDL_Surface* a, SDL_Surface* b) {
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) {
+            const uint32_t pa = static_cast<const uint32_t*>(a->pixels)[y * a->pitch / 4 + x] & 0xFFFFFF;
+            const uint32_t pb = static_cast<const uint32_t*>(b->pixels)[y * b->pitch / 4 + x] & 0xFFFFFF;
+            if (pa != pb) return std::to_string(x) + "," + std::to_string(y);
+        }
+    return "";
+}
+}  // namespace
+
+// Frame by frame, a screen drawn through the painter is what drawing all of it
+// would give, on the back surface and in the window, through pulses, moves,
+// scrolling and a change of what else the screen shows. A frame in which
+// only the cursor bar pulsed touches nothing outside the selected row.
+TEST_F(ListBoxTest, PainterFramesEqualWholeDrawings) {
+    TListBox box;
+    SetupMapList(box, 10);
+    std::string key = "red";
+    const auto draw = [&] {
+        box.Draw();
+        FillBox(0, 0, 9, 9, key == "red" ? 255 : 0, 0, key == "red" ? 0 : 255);
+    };
+    TImage painted(640, 480);
+    TListPainter painter;
+    for (int frame = 0; frame < 90; ++frame) {
+        if (frame == 20 || frame == 21 || frame == 22) KeyTaps[SDLK_DOWN] = TAP_KEYBOARD;
+        if (frame == 30) KeyStates[SDLK_DOWN] = 1;  // held: repeats and scrolls
+        if (frame == 60) KeyStates[SDLK_DOWN] = 0;
+        if (frame == 70) key = "blue";
+        painter.Frame(box, draw, key);
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        ASSERT_EQ(FirstDifference(ScreenSurface, BackSurface), "");
+        GrabScreen(0, 0, &painted);
+        draw();
+        ASSERT_EQ(FirstDifference(painted.Surface, BackSurface), "");
+        box.ProcessKeys();
+    }
+    EXPECT_EQ(box.ItemIndex, 9);
+    EXPECT_EQ(Pixel(5, 5), 0x0000FFu);
+
+    // A mark in another row stays through a pulse; the selected row takes the new colour.
+    painter.Frame(box, draw, key);
+    box.ProcessKeys();
+    FillBox(100, 190, 101, 191, 255, 255, 255);
+    const uint32_t rowY = static_cast<uint32_t>(box.Top + (box.ItemIndex - box.TopItem) * box.RowHeight);
+    painter.Frame(box, draw, key);
+    const TListBoxColor c = box.CursorColor();
+    EXPECT_EQ(Pixel(61, static_cast<int>(rowY)), Rgb(static_cast<uint8_t>(c.R), static_cast<uint8_t>(c.G), static_cast<uint8_t>(c.B)));
+    EXPECT_EQ(Pixel(100, 190), 0xFFFFFFu);
+    // After Forget the whole screen is drawn again.
+    painter.Forget();
+    painter.Frame(box, draw, key);
+    EXPECT_EQ(Pixel(100, 190), kBackground);
 }
