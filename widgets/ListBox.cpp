@@ -108,7 +108,11 @@ void TListBox::MakeArrows() {
 TListBoxColor TListBox::CursorColor() const {
     const TListBoxColor& a = Colors[Cursor1];
     const TListBoxColor& b = Colors[Cursor2];
-    return {a.R + (b.R - a.R) * Phase / 32, a.G + (b.G - a.G) * Phase / 32, a.B + (b.B - a.B) * Phase / 32};
+    // The bar changes its colour every CursorPhaseStep phases of its pulse,
+    // so that a list nobody touches reaches the window only a few times a
+    // second (every change of the picture is sent whole).
+    const int32_t phase = Phase / CursorPhaseStep * CursorPhaseStep;
+    return {a.R + (b.R - a.R) * phase / 32, a.G + (b.G - a.G) * phase / 32, a.B + (b.B - a.B) * phase / 32};
 }
 
 void TListBox::FillRow(int32_t x1, int32_t y, int32_t x2, const TListBoxColor& c) const {
