@@ -105,6 +105,9 @@ void TListBox::MakeArrows() {
     }
 }
 
+// Phases of the cursor's pulse per change of the bar's colour.
+constexpr int32_t CursorPhaseStep = 16;
+
 TListBoxColor TListBox::CursorColor() const {
     const TListBoxColor& a = Colors[Cursor1];
     const TListBoxColor& b = Colors[Cursor2];

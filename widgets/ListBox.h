@@ -43,7 +43,6 @@ public:
     // per press; 0 for none).
     uint16_t HomeKey = 0, EndKey = 0, PageUpKey = 0, PageDownKey = 0;
     int32_t Phase = 0;           // cursor colour between Cursor1 (0) and Cursor2 (32)
-    static constexpr int32_t CursorPhaseStep = 8;  // phases per change of the bar's colour
     int32_t PhaseDirection = 1;  // 1 up, 0 down
     int32_t RepeatDelay = 255;   // 255: no held key is being repeated
     uint16_t ClickedKey = 0;     // SelectKey after a mouse press on a row
