@@ -10,7 +10,7 @@
 #include "MapMeasures.h"
 #include "MapRunner.h"
 #include "Solver.h"
-#include "TileMap.h"
+#include "LevelRows.h"
 #include "Walker.h"
 
 namespace {
@@ -21,27 +21,13 @@ constexpr int SeedsThatMatter = 16;
 constexpr int MinOpenCells = 150;
 constexpr int MaxSolutionTicks = 400;
 
-std::unique_ptr<TLevel> LevelOf(const TBoard& board, const TFactsPtr& facts) {
-    TXMap map;
-    map.SetSize(MAP_COLUMNS, MAP_FILE_ROWS);
-    for (int y = 0; y < MAP_FILE_ROWS; y++)
-        for (int x = 0; x < MAP_COLUMNS; x++) {
-            char c = y < BoardRows ? board[static_cast<size_t>(y)][static_cast<size_t>(x)] : '%';
-            map.SetStoredTile(x, y, static_cast<uint8_t>(c));
-        }
-    auto level = std::make_unique<TLevel>();
-    level->SetCells(map);
-    level->SetFacts(facts);
-    return level;
-}
-
 bool IsMapCharacter(uint8_t c) { return std::strchr(" 0&@$*!.=%<>#", c) != nullptr && c != 0; }
 
 // The board after SettleTicks ticks with no key: what a quiet start would
 // show. False when the player died or something is still on its way (an
 // explosion, a cell left) so that the board cannot be written as a map.
 bool Settle(const TBoard& board, const TFactsPtr& facts, TBoard& settled) {
-    auto level = LevelOf(board, facts);
+    auto level = LevelFromRows(board, facts);
     TMapState s;
     s.Start(*level, 0);
     for (int t = 0; t < SettleTicks; t++) {
@@ -171,7 +157,7 @@ int MinDecisions(TDifficulty d) {
 }
 
 bool QuietStart(const TBoard& board, TFactsPtr facts) {
-    auto level = LevelOf(board, facts);
+    auto level = LevelFromRows(board, facts);
     return FirstMovingTick(*level, QuietTicks, SeedsThatMatter) == 0;
 }
 
@@ -184,7 +170,7 @@ bool JudgeBoard(const TBoard& board, TFactsPtr facts, TDifficulty difficulty, TG
     f.OpenCells = OpenCells(settled);
     if (f.OpenCells < MinOpenCells) return false;
     if (!QuietStart(settled, facts)) return false;
-    auto level = LevelOf(settled, facts);
+    auto level = LevelFromRows(settled, facts);
     TMapState start;
     start.Start(*level, 0);
     if (!ImpossibleAtStart(start).empty()) return false;
@@ -281,7 +267,7 @@ std::vector<TGeneratedMap> GenerateMaps(const TGenOptions& options, TFactsPtr fa
         if (!best.Valid) continue;
         // The kept board's decisions measured as an author's tools measure them.
         {
-            auto level = LevelOf(best.Settled, facts);
+            auto level = LevelFromRows(best.Settled, facts);
             TMapState start;
             start.Start(*level, 0);
             TDecisionReport full = FindDecisions(start, best.Solution);
