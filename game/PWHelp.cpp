@@ -37,7 +37,7 @@ const TBlockLine BlockLines[] = {
     {"$1", "Diamond: collect every one to open the exit; it falls too."},
     {"#", "Wall: stops everything, but an explosion breaks it."},
     {"%", "Steel: nothing gets through, not even an explosion."},
-    {"01", "Balloon: rises and lifts whatever stands on it."},
+    {"01", "Balloon: rises and lifts a load; two stacked weights sink it."},
     {"&1", "Barrel: explodes when it lands or is hit; keep clear."},
     {">", "Tunnels: one way only, in the direction they point."},
     {"!2", "Exit: opens once every diamond is taken; walk in."},
