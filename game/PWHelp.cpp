@@ -33,12 +33,12 @@ struct TBlockLine {
 const TBlockLine BlockLines[] = {
     {"*R", "You: take every diamond, then walk into the open exit."},
     {".1", "Sand: dig through it; it holds up what lies on it."},
-    {"@1", "Boulder: falls, rolls off round things; push it sideways."},
+    {"@1", "Boulder: falls, rolls off brick and objects, left first."},
     {"$1", "Diamond: collect every one to open the exit; it falls too."},
-    {"#", "Wall: stops everything, but an explosion breaks it."},
+    {"#", "Wall: things roll off brick, not plasma; a blast breaks both."},
     {"%", "Steel: nothing gets through, not even an explosion."},
     {"01", "Balloon: rises and lifts a load; two stacked weights sink it."},
-    {"&1", "Barrel: explodes when it lands or is hit; keep clear."},
+    {"&1", "Barrel: lands safely on sand; else it blasts all 4 sides."},
     {">", "Tunnels: one way only, in the direction they point."},
     {"!2", "Exit: opens once every diamond is taken; walk in."},
 };
