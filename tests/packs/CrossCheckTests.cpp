@@ -141,8 +141,10 @@ TEST_F(EditorCrossCheck, ACutShippedPackIsRefusedAndRecoveredWhole) {
     TMapPack refused;
     EXPECT_FALSE(OpenPackFile(file, refused)->Success);
 
+    TMaps intact;
+    ASSERT_TRUE(intact.Load(std::string(binDir) + "/Main.pw"));
     const TPackRecovery r = RecoverPack(whole.data(), whole.size() - 46);
-    EXPECT_EQ(r.MapsFound, 34);
+    EXPECT_EQ(r.MapsFound, intact.MapCount());
     EXPECT_EQ(BuildPackImage(r.Pack), whole);
 }
 

@@ -34,13 +34,16 @@ struct TPackCase {
     double MinMedianOpenCells;
     double MinMedianSolutionTicks;
     double MaxSharedCells;  // the most any map of the pack may share with another map
-    size_t LastMaps;        // the closing maps, each of which takes at least
-    int MinLastMapTicks;    // this many ticks to solve
+    // The pack's one tour of laps, wherever it stands: the only map whose
+    // length may come from walking, so it is the longest of the pack and
+    // takes at least MinTourTicks; no puzzle grows past it into a second tour.
+    const char* TourMap;  // nullptr: the pack has none
+    int MinTourTicks;
 };
 
 const TPackCase PackCases[] = {
-    {"main.txt", "Main.pw", 30, 150, 150, 0.60, 2, 540},
-    {"hard.txt", "Hard.pw", 20, 150, 0, 0.60, 0, 0},  // short puzzles: no floor on their length
+    {"main.txt", "Main.pw", 30, 150, 150, 0.60, "The Long Way Back", 540},
+    {"hard.txt", "Hard.pw", 20, 150, 0, 0.60, nullptr, 0},  // short puzzles: no floor on their length
 };
 
 // The case's source names it in test output.
@@ -104,8 +107,9 @@ TEST_P(MapPacksTest, SourceHoldsEnoughCompleteMaps) {
         for (size_t j = i + 1; j < Source.Maps.size(); j++) EXPECT_NE(Source.Maps[i].Name, Source.Maps[j].Name);
 }
 
-// Past the first teaching maps the maps use the board, solving them takes a
-// while, and the closing maps are long tours.
+// Past the first teaching maps the maps use the board and solving them takes
+// a while; the pack's one tour is its longest map, whatever its place in the
+// order, so the length of every other map comes from its puzzle.
 TEST_P(MapPacksTest, MapsUseTheBoardAndTakeTime) {
     std::vector<int> open, ticks;
     for (const auto& m : Source.Maps) {
@@ -115,9 +119,15 @@ TEST_P(MapPacksTest, MapsUseTheBoardAndTakeTime) {
     }
     EXPECT_GE(Median(open), GetParam().MinMedianOpenCells);
     EXPECT_GE(Median(ticks), GetParam().MinMedianSolutionTicks);
-    ASSERT_GE(ticks.size(), GetParam().LastMaps);
-    for (size_t i = ticks.size() - GetParam().LastMaps; i < ticks.size(); i++)
-        EXPECT_GE(ticks[i], GetParam().MinLastMapTicks) << "map " << i + 1 << " \"" << Source.Maps[i].Name << "\"";
+    if (!GetParam().TourMap) return;
+    const auto tour = std::find_if(Source.Maps.begin(), Source.Maps.end(),
+                                   [&](const TSourceMap& m) { return m.Name == GetParam().TourMap; });
+    ASSERT_NE(tour, Source.Maps.end()) << GetParam().TourMap;
+    const int tourTicks = ticks[static_cast<size_t>(tour - Source.Maps.begin())];
+    EXPECT_GE(tourTicks, GetParam().MinTourTicks);
+    for (size_t i = 0; i < ticks.size(); i++)
+        if (Source.Maps[i].Name != GetParam().TourMap)
+            EXPECT_LT(ticks[i], tourTicks) << "map " << i + 1 << " \"" << Source.Maps[i].Name << "\" is longer than the tour";
 }
 
 TEST_P(MapPacksTest, EditorOpensThePackUnchanged) {
