@@ -40,6 +40,12 @@ TOutro::~TOutro() = default;
 
 TImage* TOutro::Image(const std::string& name) { return Images ? Images->FindImage(name) : nullptr; }
 
+bool TOutro::CutShort() {
+    // A tap of Escape is enough: the rest of the scene goes by at once.
+    if (KeyHeldOrTapped(SDLK_ESCAPE)) Leaving = true;
+    return Leaving || SpaceHeld();
+}
+
 void TOutro::Show(const std::string& name, int x, int y) { DrawImage(x, y, Image(name)); }
 
 // ---------------------------------------------------------------------------
@@ -51,7 +57,7 @@ void TOutro::Wait(int frames) {
         if (FramePacing && left > 0) VideoDelay(left);
         PumpEvents();
         ScreenFrameDone();
-        if (SpaceHeld()) break;
+        if (CutShort()) break;
     }
 }
 
@@ -67,7 +73,7 @@ void TOutro::Walk(int x1, int y1, int x2, int y2, int steps, const std::string& 
         DrawImagePart(x, y, x, y, x + w - 1, y + h - 1, Background.get());
         PumpEvents();
         ScreenFrameDone();
-        if (SpaceHeld()) break;
+        if (CutShort()) break;
     }
 }
 
@@ -151,7 +157,7 @@ void TOutro::DiamondFlight() {
         PumpEvents();
         ScreenFrameDone();
         DrawImagePart(240, 184, 240, 184, 495, 295, Background.get());
-        if (SpaceHeld()) break;
+        if (CutShort()) break;
     }
 }
 
@@ -187,7 +193,7 @@ void TOutro::FamilyExit() {
         PumpEvents();
         ScreenFrameDone();
         DrawImagePart(0, 240, 0, 240, 639, 336, Background.get());
-        if (SpaceHeld()) break;
+        if (CutShort()) break;
     }
 }
 
@@ -215,6 +221,7 @@ void TOutro::ClosingMessage() {
 
 void TOutro::Play() {
     Step = 0;
+    Leaving = false;
     Song = PlayListSong("GameEnd", 0);
     Images = std::make_unique<TImageCollection>();
     Images->Load("controls.ini", "Outro");
@@ -252,14 +259,17 @@ void TOutro::Play() {
     Step = 19; Walk(352, 272, 128, 240, 224, "Elf2");
     Step = 20; Walk(128, 240, -32, 240, 160, "Elf2"); Wait(120);
 
+    // Escape leaves without the closing message.
     Step = ClosingStep;
-    ClosingMessage();
-    // A frame at a time like every other screen: Flip paces it.
-    do {
-        Flip();
-        PumpEvents();
-        ScreenFrameDone();
-    } while (!SpaceHeld());
+    if (!Leaving) {
+        ClosingMessage();
+        // A frame at a time like every other screen: Flip paces it.
+        do {
+            Flip();
+            PumpEvents();
+            ScreenFrameDone();
+        } while (!SpaceHeld() && !KeyHeldOrTapped(SDLK_ESCAPE));
+    }
 
     StopSong(Song);
     if (anti && oldColor.Red >= 0) anti->SetColor(oldColor.Red, oldColor.Green, oldColor.Blue);

@@ -2,6 +2,7 @@
 // villain in his castle, the villain lets the hero's family go, they all walk
 // out, and a closing message congratulates the player. Holding Space cuts
 // every wait and movement short; the closing message waits for a fresh Space.
+// Escape leaves the scene at once.
 #pragma once
 
 #include <memory>
@@ -10,7 +11,8 @@
 class TImage;
 class TImageCollection;
 
-// Plays the whole outro with the "GameEnd" music and returns on Space.
+// Plays the whole outro with the "GameEnd" music and returns on Space (or at
+// once on Escape).
 void PlayOutro();
 
 // The outro's steps, public so that tests can follow it.
@@ -32,6 +34,8 @@ public:
     // Diamonds that reached the villain and figures that left the screen.
     int DiamondsArrived = 0;
     int FiguresOut = 0;
+    // Escape was pressed: the scene ends without its closing message.
+    bool Leaving = false;
 
     // The scene's building blocks.
     void Wait(int frames);
@@ -43,6 +47,9 @@ public:
     void DiamondFlight();
     void FamilyExit();
     void ClosingMessage();
+    // Space held cuts the current wait or movement short; Escape, held or
+    // tapped once, every one that is left.
+    bool CutShort();
 
 private:
     TImage* Image(const std::string& name);

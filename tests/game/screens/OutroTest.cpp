@@ -89,6 +89,33 @@ TEST_F(OutroTest, HoldingSpaceRunsStraightToTheClosingMessageWhichNeedsAFreshPre
     EXPECT_EQ(Pixel(320, 240), 0u);  // the screen is left black
 }
 
+// One tap of Escape in the middle of the scene, released at once, ends it
+// within a few frames and without the closing message.
+TEST_F(OutroTest, ATapOfEscapeLeavesTheSceneWithoutTheClosingMessage) {
+    TOutro outro;
+    bool closingShown = false;
+    int pressedAt = -1;
+    OnFrame = [&](int frame) {
+        if (outro.Step == 6 && !outro.Leaving) {
+            if (pressedAt < 0) pressedAt = frame;
+            Press(SDLK_ESCAPE);
+            KeyTaps[SDLK_ESCAPE] = TAP_KEYBOARD;
+        } else {
+            Release(SDLK_ESCAPE);
+        }
+        // Only a closing message that is waiting for a key looks at the keys
+        // with Step at ClosingStep.
+        if (outro.Step == TOutro::ClosingStep) closingShown = true;
+    };
+    outro.Play();
+    EXPECT_EQ(outro.Step, TOutro::FinishedStep);
+    EXPECT_TRUE(outro.Leaving);
+    EXPECT_FALSE(closingShown);
+    ASSERT_GE(pressedAt, 0);
+    EXPECT_LT(Frame - pressedAt, 40);  // what was left of the scene takes over 2,000 frames
+    EXPECT_FALSE(Playing("finale"));
+}
+
 // The closing message waits a frame at a time: each look at the keys comes
 // after a flip, which paces it, instead of spinning on the event queue.
 TEST_F(OutroTest, TheClosingMessageWaitsAFrameAtATime) {
