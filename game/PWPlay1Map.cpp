@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -414,13 +415,24 @@ void TPlay1Map::RewindTick() {
     Rewinding = true;
 }
 
+namespace {
+// The board and the player's place: what the player sees of a state.
+bool LooksTheSame(const TMapState& a, const TMapState& b) {
+    return a.PlayerX == b.PlayerX && a.PlayerY == b.PlayerY && std::memcmp(a.Codes, b.Codes, sizeof a.Codes) == 0;
+}
+}  // namespace
+
 void TPlay1Map::UndoMove() {
     const size_t now = History.size() - 1;
     while (!MoveStarts.empty() && MoveStarts.back() >= now) MoveStarts.pop_back();
+    // A press that changed nothing (walking into steel, pushing what does not
+    // move) is passed over, so that every Z visibly goes back.
     size_t back = 0;
-    if (!MoveStarts.empty()) {
+    while (!MoveStarts.empty()) {
         back = MoveStarts.back();
         MoveStarts.pop_back();
+        if (!LooksTheSame(History[back], History[now])) break;
+        back = 0;
     }
     GoBackTo(back);
 }

@@ -114,6 +114,37 @@ TEST_F(PlayKeysTest, ZUndoesOneMoveAtATimeDownToTheStart) {
     }
 }
 
+// A press that changed nothing (walking into steel) is no move to undo: Z
+// goes back past it to the last press that did something.
+TEST_F(PlayKeysTest, ZPassesOverAPressThatChangedNothing) {
+    AddMaps(1, {"", "", "", "", "", " *  %", "%%%%%%"});
+    TPlay1Map play(0);
+    int step = 0, at = 0;
+    int undoneTo = -1;
+    OnFrame = [&](int frame) {
+        if (step < 3 && play.Ticks == 1 + 2 * step) {
+            EXPECT_EQ(Maps.PlayerX, 1 + std::min(step, 2));
+            TapKey(SDLK_RIGHT);  // the third one walks into the steel
+            step++;
+        } else if (step == 3 && play.Ticks == 7) {
+            EXPECT_EQ(Maps.PlayerX, 3);
+            TapKey(SDLK_z);
+            at = frame;
+            step++;
+        } else if (step == 4 && frame == at + 2) {
+            undoneTo = Maps.PlayerX;
+            Press(SDLK_F10);
+            step++;
+        }
+    };
+    Frame = 0;
+    EXPECT_FALSE(play.Play());
+    Release(SDLK_F10);
+    ASSERT_EQ(step, 5);
+    EXPECT_EQ(undoneTo, 2);  // where the second step began, not 3 where the bump began
+    EXPECT_EQ(play.Run.size(), 3u);
+}
+
 // With Rewind on, the map stands still once the explosion has played out,
 // under the cause and the keys, until Escape restarts it; with Rewind off the
 // map starts over by itself as it always did.
