@@ -1,9 +1,10 @@
 // The shipped packs measured as puzzles (MapMeasures.h). Every map whose
 // board moves by itself in its first 40 ticks says start=moving in its notes,
-// and no other map does. The targets the packs are being rebuilt towards (the
-// greedy walker fails, decisions to make, few straight runs) are checked by a
-// disabled test that prints the whole table: run it with
-// --gtest_also_run_disabled_tests until the packs meet them, then enable it.
+// and no other map does. The packs are held to their puzzle targets (the
+// greedy walker fails, decisions to make, few straight runs), and the test
+// prints the whole table. One target the hard pack does not reach yet, its
+// median of decisions, is checked by a disabled test: run it with
+// --gtest_also_run_disabled_tests until the pack meets it, then enable it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,36 +77,59 @@ TEST_F(MapPuzzles, EveryMovingStartIsSaid) {
     }
 }
 
-TEST_F(MapPuzzles, DISABLED_PacksMeetThePuzzleTargets) {
+// Measures every map of a pack once and prints its table.
+struct TPackMeasures {
+    int Walked = 0;  // completions by the walker from the pack's FirstWalkedMap on
+    std::vector<int> Decisions, FarDecisions, StraightPerMille;
+    std::vector<std::string> Names;
+};
+
+TPackMeasures MeasurePack(const TTargets& t, const TPack& maps) {
+    TPackMeasures m;
+    std::cout << t.Pack << "\n| # | Map | Walker | Decisions | Far | Straight |\n";
+    for (int i = 0; i < maps.MapCount(); i++) {
+        TMapState start;
+        start.Start(maps.Level(i), 1);
+        const std::string solution = ParseMapNotes(maps.Notes(i)).Solution;
+        const TWalkResult walk = WalkMap(start, TWalkerSkill::Push);
+        const TDecisionReport found = FindDecisions(start, solution);
+        const double share = StraightRunShare(solution.substr(0, static_cast<size_t>(PlayedTicks(start, solution))));
+        if (i + 1 >= t.FirstWalkedMap) m.Walked += walk.Outcome == TWalkOutcome::Completed;
+        m.Names.push_back(maps.Level(i).Name);
+        m.Decisions.push_back(found.Count());
+        m.FarDecisions.push_back(found.FarCount());
+        m.StraightPerMille.push_back(static_cast<int>(share * 1000 + 0.5));
+        char line[200];
+        std::snprintf(line, sizeof line, "| %d | %s | %s %d | %d | %d | %.0f %% |\n", i + 1,
+                      maps.Level(i).Name.c_str(), WalkOutcomeName(walk.Outcome), walk.Ticks, found.Count(),
+                      found.FarCount(), share * 100);
+        std::cout << line;
+    }
+    std::cout << std::flush;
+    return m;
+}
+
+TEST_F(MapPuzzles, PacksMeetThePuzzleTargets) {
     for (const TTargets& t : Targets) {
         SCOPED_TRACE(t.Pack);
         TPack maps;
         ASSERT_NO_FATAL_FAILURE(Load(t.Pack, maps));
-        int walked = 0;
-        std::vector<int> decisions, straight;
-        std::cout << t.Pack << "\n| # | Map | Walker | Decisions | Far | Straight |\n";
-        for (int i = 0; i < maps.MapCount(); i++) {
-            TMapState start;
-            start.Start(maps.Level(i), 1);
-            const std::string solution = ParseMapNotes(maps.Notes(i)).Solution;
-            const TWalkResult walk = WalkMap(start, TWalkerSkill::Push);
-            const TDecisionReport found = FindDecisions(start, solution);
-            const double share = StraightRunShare(solution.substr(0, static_cast<size_t>(PlayedTicks(start, solution))));
-            if (i + 1 >= t.FirstWalkedMap) walked += walk.Outcome == TWalkOutcome::Completed;
-            decisions.push_back(found.Count());
-            straight.push_back(static_cast<int>(share * 1000 + 0.5));
-            char line[200];
-            std::snprintf(line, sizeof line, "| %d | %s | %s %d | %d | %d | %.0f %% |\n", i + 1,
-                          maps.Level(i).Name.c_str(), WalkOutcomeName(walk.Outcome), walk.Ticks, found.Count(),
-                          found.FarCount(), share * 100);
-            std::cout << line;
-            EXPECT_GE(found.Count(), t.FewestDecisions) << "map " << i + 1 << " \"" << maps.Level(i).Name << "\"";
-            EXPECT_GE(found.FarCount(), t.FewestFarDecisions) << "map " << i + 1 << " \"" << maps.Level(i).Name << "\"";
+        const TPackMeasures m = MeasurePack(t, maps);
+        for (size_t i = 0; i < m.Names.size(); i++) {
+            EXPECT_GE(m.Decisions[i], t.FewestDecisions) << "map " << i + 1 << " \"" << m.Names[i] << "\"";
+            EXPECT_GE(m.FarDecisions[i], t.FewestFarDecisions) << "map " << i + 1 << " \"" << m.Names[i] << "\"";
         }
-        std::cout << std::flush;
-        EXPECT_LE(walked, t.MostWalkerCompletions) << "maps from " << t.FirstWalkedMap << " the walker completes";
-        EXPECT_GE(Median(decisions), t.FewestMedianDecisions);
-        EXPECT_LT(Median(straight) / 1000, t.MostMedianStraightShare);
+        EXPECT_LE(m.Walked, t.MostWalkerCompletions) << "maps from " << t.FirstWalkedMap << " the walker completes";
+        EXPECT_LT(Median(m.StraightPerMille) / 1000, t.MostMedianStraightShare);
+    }
+}
+
+TEST_F(MapPuzzles, DISABLED_PacksReachTheirMedianOfDecisions) {
+    for (const TTargets& t : Targets) {
+        SCOPED_TRACE(t.Pack);
+        TPack maps;
+        ASSERT_NO_FATAL_FAILURE(Load(t.Pack, maps));
+        EXPECT_GE(Median(MeasurePack(t, maps).Decisions), t.FewestMedianDecisions);
     }
 }
 
