@@ -164,7 +164,7 @@ void PlaceObjects(TBoard& b, TGenRandom& r, unsigned mech) {
         for (int i = r.Between(1, 3); i > 0; i--) PlaceBalloon(b, r);
     if (mech & MechBarrels)
         for (int i = r.Between(1, 2); i > 0; i--) PlaceBrickPocket(b, r);
-    int diamonds = r.Between(3, 6) - CountOf(b, '$');
+    int diamonds = r.Between(4, 7) - CountOf(b, '$');
     for (int i = 0; i < diamonds; i++) PlaceDiamond(b, r);
 }
 
@@ -248,7 +248,7 @@ TBoard BuildBoard(TGenRandom& r, unsigned mech) {
     char way = 0;
     int first = X1 + 1, last = X0 - 1;
     if ((mech & MechTunnels) != 0) {
-        way = r.Chance(75) ? (r.Chance(50) ? '>' : '<') : 0;
+        way = r.Chance(85) ? (r.Chance(50) ? '>' : '<') : 0;
         if (r.Chance(35)) {
             first = r.Between(5, 7);
             last = r.Between(12, 14);
