@@ -21,8 +21,9 @@ constexpr int SeedsThatMatter = 16;
 constexpr int MinOpenCells = 150;
 constexpr int MaxSolutionTicks = 400;
 constexpr double MaxStraightShare = 0.5;
+constexpr uint64_t MinChangedBudget = 12000;
 constexpr int Lines = 3;        // of descent climbing at once
-constexpr int StallLimit = 24;  // changes of a line judged without a better one before it is given up
+constexpr int StallLimit = 24;  // changes of a line judged without more decisions before it is given up
 
 bool IsMapCharacter(uint8_t c) { return std::strchr(" 0&@$*!.=%<>#", c) != nullptr && c != 0; }
 
@@ -108,6 +109,7 @@ struct TCandidate {
     TGenFigures Figures;
     std::string Solution;
     bool Valid = false;  // solved and the walker fails
+    uint64_t SolverStates = 0;  // the bound for the solver; 0: the difficulty's
 };
 
 // The cells the player passes playing the solution from seed 0, each once, in
@@ -133,7 +135,7 @@ std::vector<std::pair<int, int>> RouteOf(const TCandidate& c, const TFactsPtr& f
 }
 
 void Judge(TCandidate& c, const TFactsPtr& facts, TDifficulty difficulty) {
-    c.Valid = JudgeBoard(c.Board, facts, difficulty, c.Figures, c.Solution, c.Settled);
+    c.Valid = JudgeBoard(c.Board, facts, difficulty, c.Figures, c.Solution, c.Settled, c.SolverStates);
 }
 
 // Judges the candidates of a batch on up to threads threads; the results do
@@ -187,7 +189,7 @@ bool QuietStart(const TBoard& board, TFactsPtr facts) {
 }
 
 bool JudgeBoard(const TBoard& board, TFactsPtr facts, TDifficulty difficulty, TGenFigures& f, std::string& solution,
-                TBoard& settled) {
+                TBoard& settled, uint64_t solverStates) {
     f = TGenFigures{};
     solution.clear();
     if (!Settle(board, facts, settled)) return false;
@@ -209,7 +211,7 @@ bool JudgeBoard(const TBoard& board, TFactsPtr facts, TDifficulty difficulty, TG
     limits.Seconds = 120;  // the state budget ends the search first
     limits.MaxTicks = MaxSolutionTicks;
     limits.Threads = 1;
-    limits.MaxExplored = SolverBudget(difficulty);
+    limits.MaxExplored = solverStates ? solverStates : SolverBudget(difficulty);
     limits.Shorten = false;
     TSolverResult solved = SolveMap(start, limits);
     f.SolverStates = solved.Stats.Explored;
@@ -288,6 +290,10 @@ std::vector<TGeneratedMap> GenerateMaps(const TGenOptions& options, TFactsPtr fa
                     const int l = turn++ % static_cast<int>(lines.size());
                     from[i] = l;
                     c.Board = lines[static_cast<size_t>(l)].Board.Board;
+                    // A small change seldom makes a board much harder to solve: a change
+                    // that needs many times its board's states is not worth them.
+                    c.SolverStates = std::min(SolverBudget(options.Difficulty),
+                                              std::max<uint64_t>(MinChangedBudget, 4 * lines[static_cast<size_t>(l)].Board.Figures.SolverStates));
                     const auto& route = lines[static_cast<size_t>(l)].Route;
                     for (int m = r.Between(1, 3); m > 0; m--) {
                         if (!route.empty() && r.Chance(70)) {
@@ -320,9 +326,12 @@ std::vector<TGeneratedMap> GenerateMaps(const TGenOptions& options, TFactsPtr fa
                 if (l >= 0 && l < static_cast<int>(lines.size())) {
                     TLine& line = lines[static_cast<size_t>(l)];
                     if (c.Figures.Score > line.Board.Figures.Score) {
+                        // Only more decisions count as progress against stalling: a line
+                        // that just shortens its solution a tick at a time goes nowhere.
+                        if (c.Figures.Decisions > line.Board.Figures.Decisions) line.Stalled = 0;
+                        else line.Stalled++;
                         line.Board = std::move(c);
                         line.Route = RouteOf(line.Board, facts);
-                        line.Stalled = 0;
                     } else {
                         line.Stalled++;
                     }
