@@ -64,7 +64,9 @@ void LayDivide(TBoard& b, TGenRandom& r, int x, char way = 0) {
     int crossings = r.Between(2, 3);
     for (int i = 0; i < crossings; i++) {
         int y = r.Between(Y0, Y1);
-        Put(b, x, y, way ? way : r.Chance(50) ? '>' : '<');
+        for (int tries = 0; tries < 20 && At(b, x, y) != '%'; tries++) y = r.Between(Y0, Y1);
+        // a divide crossed either way has a crossing each way
+        Put(b, x, y, way ? way : i == 0 ? '>' : i == 1 ? '<' : r.Chance(50) ? '>' : '<');
         // the cells beside a crossing are walkable ground
         if (At(b, x - 1, y) == '%') Put(b, x - 1, y, '.');
         if (At(b, x + 1, y) == '%') Put(b, x + 1, y, '.');
