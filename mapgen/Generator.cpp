@@ -265,7 +265,7 @@ std::vector<TGeneratedMap> GenerateMaps(const TGenOptions& options, TFactsPtr fa
         };
         std::vector<TLine> lines;
         TCandidate best;
-        int judged = 0, sinceBetter = 0, turn = 0;
+        int judged = 0, sinceBetter = 0, turn = 0, metAt = -1;
         auto report = [&] {
             if (!progress) return;
             TGenProgress p;
@@ -279,8 +279,10 @@ std::vector<TGeneratedMap> GenerateMaps(const TGenOptions& options, TFactsPtr fa
         while (!stopped()) {
             const bool climbing = best.Valid;
             if (!climbing && judged >= buildLimit) break;
+            // Once the difficulty is met, Patience more boards at most polish it.
+            if (climbing && best.Figures.Decisions >= need && metAt < 0) metAt = judged;
             if (climbing && (judged >= buildLimit + climbLimit ||
-                             (best.Figures.Decisions >= need && sinceBetter >= patience)))
+                             (metAt >= 0 && (sinceBetter >= patience || judged >= metAt + patience))))
                 break;
             std::vector<TCandidate> batch(batchSize);
             std::vector<int> from(batchSize, -1);  // the line a changed board comes from

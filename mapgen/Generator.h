@@ -45,7 +45,7 @@ struct TGenOptions {
     unsigned Threads = 0;     // candidates judged at once; 0: every core
     // Bounds of the search for one map: fresh boards judged before one beats
     // the walker, then changed boards; the search ends sooner once a board
-    // meets the difficulty and Patience changes in a row found nothing better.
+    // meets the difficulty, at most Patience boards after that.
     int BuildLimit = 160, ClimbLimit = 80, Patience = 24;
 };
 
