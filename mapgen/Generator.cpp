@@ -216,7 +216,7 @@ bool JudgeBoard(const TBoard& board, TFactsPtr facts, TDifficulty difficulty, TG
     TSolverResult solved = SolveMap(start, limits);
     f.SolverStates = solved.Stats.Explored;
     if (solved.Outcome != TSolverOutcome::Solved) return false;
-    if (!HoldsForEverySeed(*level, solved.Solution, solution)) return false;
+    if (!HoldsForEverySeed(settled, facts, solved.Solution, solution)) return false;
     f.SolutionTicks = static_cast<int>(solution.size());
     f.StraightShare = StraightRunShare(solution);
     f.WalkBack = TicksAfterLastDiamond(*level, solution) > 16;
