@@ -148,6 +148,9 @@ TEST(MapgenTool, AGeneratedMapIsProvedAndTheSameSeedGivesTheSamePack) {
         TRun run = RunTool("mapcheck", {"--seed", std::to_string(seed), "first.pw", "1", "--stored"});
         EXPECT_EQ(run.Code, 0) << "seed " << seed << ": " << run.Out;
     }
+    // And from every phase the door's picture can start in.
+    TRun every = RunTool("mapcheck", {"first.pw", "1", "--stored", "--every-seed"});
+    EXPECT_EQ(every.Code, 0) << every.Out;
     // The walker with tunnels and pushing does not finish it.
     TRun greedy = RunTool("mapcheck", {"first.pw", "1", "--greedy"});
     EXPECT_EQ(greedy.Code, 1) << greedy.Out;
