@@ -1,29 +1,17 @@
 #include "Checks.h"
 
-#include "MapRunner.h"
+#include "LevelRows.h"
+#include "MapPack.h"
+#include "StartProof.h"
 
-bool HoldsForEverySeed(const TLevel& level, const std::string& keys, std::string& proved) {
-    // The last key held longer until every seed 0..15 completes.
-    size_t last = keys.find_last_not_of('.');
-    if (last == std::string::npos) return false;
-    for (int hold = 0; hold <= 60; hold++) {
-        std::string k = keys.substr(0, last + 1) + std::string(static_cast<size_t>(hold), keys[last]);
-        bool all = true;
-        for (unsigned seed = 0; seed < 16 && all; seed++) {
-            TMapState s;
-            s.Start(level, seed);
-            bool done = false;
-            for (char c : k) {
-                TStepResult r = s.Step(KeysOf(c));
-                if (r.Completed) { done = true; break; }
-                if (r.Died) break;
-            }
-            all = done;
-        }
-        if (all) {
-            proved = k;
-            return true;
-        }
-    }
-    return false;
+bool HoldsForEverySeed(const std::vector<std::string>& rows, std::shared_ptr<const TBlockFacts> facts,
+                       const std::string& keys, std::string& proved) {
+    if (keys.find_first_not_of('.') == std::string::npos) return false;
+    TPack pack;
+    if (facts) pack.SetFacts(facts);
+    pack.AddLevel(LevelFromRows(rows, facts));
+    const TStartProof proof = ProveFromEveryStart(StartsThatMatter(pack, 0), keys, 60);
+    if (!proof.Holds) return false;
+    proved = proof.Keys;
+    return true;
 }

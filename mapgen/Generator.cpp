@@ -20,6 +20,10 @@ constexpr int SettleTicks = 80;
 constexpr int SeedsThatMatter = 16;
 constexpr int MinOpenCells = 150;
 constexpr int MaxSolutionTicks = 400;
+constexpr double MaxStraightShare = 0.5;
+constexpr uint64_t MinChangedBudget = 12000;
+constexpr int Lines = 3;        // of descent climbing at once
+constexpr int StallLimit = 24;  // changes of a line judged without more decisions before it is given up
 
 bool IsMapCharacter(uint8_t c) { return std::strchr(" 0&@$*!.=%<>#", c) != nullptr && c != 0; }
 
@@ -66,10 +70,10 @@ double ScoreOf(const TGenFigures& f) {
 uint64_t SolverBudget(TDifficulty d) {
     switch (d) {
     case TDifficulty::Easy: return 20000;
-    case TDifficulty::Medium: return 40000;
-    case TDifficulty::Hard: return 80000;
+    case TDifficulty::Medium: return 25000;
+    case TDifficulty::Hard: return 40000;
     }
-    return 40000;
+    return 25000;
 }
 
 // Smaller than an author's measure, so that many boards can be judged; a
@@ -105,10 +109,33 @@ struct TCandidate {
     TGenFigures Figures;
     std::string Solution;
     bool Valid = false;  // solved and the walker fails
+    uint64_t SolverStates = 0;  // the bound for the solver; 0: the difficulty's
 };
 
+// The cells the player passes playing the solution from seed 0, each once, in
+// the order first met.
+std::vector<std::pair<int, int>> RouteOf(const TCandidate& c, const TFactsPtr& facts) {
+    std::vector<std::pair<int, int>> route;
+    auto level = LevelFromRows(c.Settled, facts);
+    TMapState s;
+    s.Start(*level, 0);
+    auto note = [&] {
+        std::pair<int, int> at{s.PlayerX, s.PlayerY};
+        if (at.first > 0 && at.first < BoardColumns - 1 && at.second > 0 && at.second < BoardRows - 1 &&
+            std::find(route.begin(), route.end(), at) == route.end())
+            route.push_back(at);
+    };
+    note();
+    for (char k : c.Solution) {
+        TStepResult r = s.Step(KeysOf(k));
+        if (r.Completed || r.Died) break;
+        note();
+    }
+    return route;
+}
+
 void Judge(TCandidate& c, const TFactsPtr& facts, TDifficulty difficulty) {
-    c.Valid = JudgeBoard(c.Board, facts, difficulty, c.Figures, c.Solution, c.Settled);
+    c.Valid = JudgeBoard(c.Board, facts, difficulty, c.Figures, c.Solution, c.Settled, c.SolverStates);
 }
 
 // Judges the candidates of a batch on up to threads threads; the results do
@@ -162,7 +189,7 @@ bool QuietStart(const TBoard& board, TFactsPtr facts) {
 }
 
 bool JudgeBoard(const TBoard& board, TFactsPtr facts, TDifficulty difficulty, TGenFigures& f, std::string& solution,
-                TBoard& settled) {
+                TBoard& settled, uint64_t solverStates) {
     f = TGenFigures{};
     solution.clear();
     if (!Settle(board, facts, settled)) return false;
@@ -175,29 +202,32 @@ bool JudgeBoard(const TBoard& board, TFactsPtr facts, TDifficulty difficulty, TG
     start.Start(*level, 0);
     if (!ImpossibleAtStart(start).empty()) return false;
 
+    // The walker first: a board it completes needs no proof.
     TWalkResult walk = WalkMap(start, TWalkerSkill::Push, MaxSolutionTicks * 2);
     f.GreedyCompletes = walk.Outcome == TWalkOutcome::Completed;
+    if (f.GreedyCompletes) return false;
 
     TSolverLimits limits;
     limits.Seconds = 120;  // the state budget ends the search first
     limits.MaxTicks = MaxSolutionTicks;
     limits.Threads = 1;
-    limits.MaxExplored = SolverBudget(difficulty);
+    limits.MaxExplored = solverStates ? solverStates : SolverBudget(difficulty);
     limits.Shorten = false;
     TSolverResult solved = SolveMap(start, limits);
     f.SolverStates = solved.Stats.Explored;
     if (solved.Outcome != TSolverOutcome::Solved) return false;
-    if (!HoldsForEverySeed(*level, solved.Solution, solution)) return false;
+    if (!HoldsForEverySeed(settled, facts, solved.Solution, solution)) return false;
     f.SolutionTicks = static_cast<int>(solution.size());
     f.StraightShare = StraightRunShare(solution);
     f.WalkBack = TicksAfterLastDiamond(*level, solution) > 16;
-    if (!f.GreedyCompletes) {
-        TDecisionReport decisions = FindDecisions(start, solution, DecisionBounds(difficulty));
-        f.Decisions = decisions.Count();
-        f.NonLocalDecisions = decisions.FarCount();
-    }
+    // A solution that is mostly long straight runs is a walk, whatever its
+    // decisions: not worth their count.
+    if (f.StraightShare > MaxStraightShare) return false;
+    TDecisionReport decisions = FindDecisions(start, solution, DecisionBounds(difficulty));
+    f.Decisions = decisions.Count();
+    f.NonLocalDecisions = decisions.FarCount();
     f.Score = ScoreOf(f);
-    return !f.GreedyCompletes;
+    return true;
 }
 
 std::vector<TGeneratedMap> GenerateMaps(const TGenOptions& options, TFactsPtr facts,
@@ -221,8 +251,21 @@ std::vector<TGeneratedMap> GenerateMaps(const TGenOptions& options, TFactsPtr fa
         TGeneratedMap out;
         out.MapSeed = seeds.Next();
         TGenRandom r(out.MapSeed);
+        // A few lines of descent climb at once, each from a fresh board that
+        // was proved and beats the walker: each batch changes the lines' boards
+        // in turn (mostly along the way their solutions take, where changes
+        // meet the solution) and a change is kept when it scores better. A
+        // line that stalls below the difficulty gives way to a fresh board,
+        // and fresh boards now and then keep the search from settling on a
+        // poor shape. The best board of all is kept apart.
+        struct TLine {
+            TCandidate Board;
+            std::vector<std::pair<int, int>> Route;  // of its solution
+            int Stalled = 0;  // changes judged since it last improved
+        };
+        std::vector<TLine> lines;
         TCandidate best;
-        int judged = 0, sinceBetter = 0;
+        int judged = 0, sinceBetter = 0, turn = 0, metAt = -1;
         auto report = [&] {
             if (!progress) return;
             TGenProgress p;
@@ -233,35 +276,88 @@ std::vector<TGeneratedMap> GenerateMaps(const TGenOptions& options, TFactsPtr fa
             p.Elapsed = elapsed();
             progress(p);
         };
-        // Fresh boards until one is proved and beats the walker, then small
-        // changes of the best one; a fresh board now and then keeps the
-        // search from settling on a poor shape.
         while (!stopped()) {
-            bool climbing = best.Valid;
+            const bool climbing = best.Valid;
             if (!climbing && judged >= buildLimit) break;
+            // Once the difficulty is met, Patience more boards at most polish it.
+            if (climbing && best.Figures.Decisions >= need && metAt < 0) metAt = judged;
             if (climbing && (judged >= buildLimit + climbLimit ||
-                             (best.Figures.Decisions >= need && sinceBetter >= patience)))
+                             (metAt >= 0 && (sinceBetter >= patience || judged >= metAt + patience))))
                 break;
             std::vector<TCandidate> batch(batchSize);
-            for (auto& c : batch) {
-                if (climbing && r.Chance(85)) {
-                    c.Board = best.Board;
-                    for (int m = r.Between(1, 3); m > 0; m--) MutateBoard(c.Board, r, options.Mechanisms);
+            std::vector<int> from(batchSize, -1);  // the line a changed board comes from
+            for (size_t i = 0; i < batch.size(); i++) {
+                TCandidate& c = batch[i];
+                if (!lines.empty() && (static_cast<int>(lines.size()) >= Lines || r.Chance(50)) && r.Chance(85)) {
+                    const int l = turn++ % static_cast<int>(lines.size());
+                    from[i] = l;
+                    c.Board = lines[static_cast<size_t>(l)].Board.Board;
+                    // A small change seldom makes a board much harder to solve: a change
+                    // that needs many times its board's states is not worth them.
+                    c.SolverStates = std::min(SolverBudget(options.Difficulty),
+                                              std::max<uint64_t>(MinChangedBudget, 4 * lines[static_cast<size_t>(l)].Board.Figures.SolverStates));
+                    const auto& route = lines[static_cast<size_t>(l)].Route;
+                    for (int m = r.Between(1, 3); m > 0; m--) {
+                        if (!route.empty() && r.Chance(70)) {
+                            const auto [x, y] = route[static_cast<size_t>(r.Below(static_cast<int>(route.size())))];
+                            MutateNear(c.Board, r, options.Mechanisms, x, y);
+                        } else {
+                            MutateBoard(c.Board, r, options.Mechanisms);
+                        }
+                    }
                 } else {
                     c.Board = BuildBoard(r, options.Mechanisms);
                 }
             }
             JudgeBatch(batch, facts, options.Difficulty, threads);
-            for (auto& c : batch) {
+            for (size_t i = 0; i < batch.size(); i++) {
+                TCandidate& c = batch[i];
                 judged++;
-                if (!c.Valid) continue;
+                const int l = from[i];
+                if (!c.Valid) {
+                    if (l >= 0 && l < static_cast<int>(lines.size())) lines[static_cast<size_t>(l)].Stalled++;
+                    sinceBetter++;
+                    continue;
+                }
                 if (!best.Valid || c.Figures.Score > best.Figures.Score) {
-                    best = std::move(c);
+                    best = c;
                     sinceBetter = 0;
                 } else {
                     sinceBetter++;
                 }
+                if (l >= 0 && l < static_cast<int>(lines.size())) {
+                    TLine& line = lines[static_cast<size_t>(l)];
+                    if (c.Figures.Score > line.Board.Figures.Score) {
+                        // Only more decisions count as progress against stalling: a line
+                        // that just shortens its solution a tick at a time goes nowhere.
+                        if (c.Figures.Decisions > line.Board.Figures.Decisions) line.Stalled = 0;
+                        else line.Stalled++;
+                        line.Board = std::move(c);
+                        line.Route = RouteOf(line.Board, facts);
+                    } else {
+                        line.Stalled++;
+                    }
+                    continue;
+                }
+                // A fresh board starts a line of its own, or takes the place of the
+                // weakest line when it scores better.
+                auto weakest = std::min_element(lines.begin(), lines.end(), [](const TLine& x, const TLine& y) {
+                    return x.Board.Figures.Score < y.Board.Figures.Score;
+                });
+                if (static_cast<int>(lines.size()) < Lines) {
+                    lines.push_back({});
+                    weakest = lines.end() - 1;
+                } else if (c.Figures.Score <= weakest->Board.Figures.Score) {
+                    continue;
+                }
+                weakest->Board = std::move(c);
+                weakest->Route = RouteOf(weakest->Board, facts);
+                weakest->Stalled = 0;
             }
+            // Lines that stalled below the difficulty are given up.
+            std::erase_if(lines, [&](const TLine& line) {
+                return line.Stalled >= StallLimit && line.Board.Figures.Decisions < need;
+            });
             report();
         }
         if (!best.Valid) continue;

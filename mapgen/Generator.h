@@ -5,12 +5,13 @@
 // It is a generate-and-test search with hill climbing: boards are built from
 // parts (Layout.h), settled until nothing moves with no key held (a quiet
 // start), then judged: the walker (with tunnels and pushing) must fail, the
-// solver must find a solution within a bound of states, and the solution's
-// decisions (wrong moves that make the map unsolvable) must reach what the
-// difficulty asks for. The best board found is changed a little at a time and
-// a change is kept when it scores at least as well: more decisions, fewer
-// straight runs, no walk back out after the last diamond, fewer wasted cells
-// and a shorter solution for the same depth.
+// solver must find a solution within a bound of states that is not mostly
+// straight runs, and the solution's decisions (wrong moves that make the map
+// unsolvable) must reach what the difficulty asks for. A few boards are then
+// changed a little at a time, mostly beside the cells their solutions pass,
+// and a change is kept when it scores better: more decisions, fewer straight
+// runs, no walk back out after the last diamond, fewer wasted cells and a
+// shorter solution for the same depth.
 //
 // Every draw comes from the seed and every bound is a count, not a time, so
 // the same seed and options give the same maps (a time limit, when reached,
@@ -44,7 +45,7 @@ struct TGenOptions {
     unsigned Threads = 0;     // candidates judged at once; 0: every core
     // Bounds of the search for one map: fresh boards judged before one beats
     // the walker, then changed boards; the search ends sooner once a board
-    // meets the difficulty and Patience changes in a row found nothing better.
+    // meets the difficulty, at most Patience boards after that.
     int BuildLimit = 160, ClimbLimit = 80, Patience = 24;
 };
 
@@ -90,9 +91,10 @@ std::vector<TGeneratedMap> GenerateMaps(const TGenOptions& options, TFactsPtr fa
                                         const std::function<void(const TGenProgress&)>& progress = {},
                                         const std::atomic<bool>* cancel = nullptr);
 
-// Judges one board (as the search does); exposed for the tests.
+// Judges one board (as the search does); exposed for the tests. The solver
+// explores at most solverStates states (0: the difficulty's bound).
 bool JudgeBoard(const TBoard& board, TFactsPtr facts, TDifficulty difficulty, TGenFigures& figures,
-                std::string& solution, TBoard& settled);
+                std::string& solution, TBoard& settled, uint64_t solverStates = 0);
 
 // The board's first 40 ticks with no key pressed change nothing, under every
 // start seed 0..15.

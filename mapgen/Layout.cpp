@@ -33,6 +33,20 @@ bool FindCell(const TBoard& b, TGenRandom& r, char c, int& x, int& y, int tries 
     return false;
 }
 
+// Whether column x is a steel divide (steel and tunnels nearly all the way
+// down): digging through it would open a way back past its tunnels.
+bool InDivide(const TBoard& b, int x, int y) {
+    if (At(b, x, y) != '%') return false;
+    int n = 0;
+    for (int yy = Y0; yy <= Y1; yy++) n += At(b, x, yy) == '%' || At(b, x, yy) == '<' || At(b, x, yy) == '>';
+    return n >= Y1 - Y0;
+}
+
+bool Diggable(const TBoard& b, int x, int y) {
+    const char c = At(b, x, y);
+    return !IsFixed(c) && c != '>' && c != '<' && !InDivide(b, x, y);
+}
+
 // A ledge across the board at row y with a few gaps (shafts down to the floor below).
 void LayLedge(TBoard& b, TGenRandom& r, int y, char wall) {
     for (int x = X0; x <= X1; x++) Put(b, x, y, wall);
@@ -43,13 +57,16 @@ void LayLedge(TBoard& b, TGenRandom& r, int y, char wall) {
     }
 }
 
-// A steel divide from top to bottom at column x, crossed by one-way tunnels.
-void LayDivide(TBoard& b, TGenRandom& r, int x) {
+// A steel divide from top to bottom at column x, crossed by one-way tunnels
+// that lead the way given ('>' east, '<' west), or either way when way is 0.
+void LayDivide(TBoard& b, TGenRandom& r, int x, char way = 0) {
     for (int y = Y0; y <= Y1; y++) Put(b, x, y, '%');
     int crossings = r.Between(2, 3);
     for (int i = 0; i < crossings; i++) {
         int y = r.Between(Y0, Y1);
-        Put(b, x, y, r.Chance(50) ? '>' : '<');
+        for (int tries = 0; tries < 20 && At(b, x, y) != '%'; tries++) y = r.Between(Y0, Y1);
+        // a divide crossed either way has a crossing each way
+        Put(b, x, y, way ? way : i == 0 ? '>' : i == 1 ? '<' : r.Chance(50) ? '>' : '<');
         // the cells beside a crossing are walkable ground
         if (At(b, x - 1, y) == '%') Put(b, x - 1, y, '.');
         if (At(b, x + 1, y) == '%') Put(b, x + 1, y, '.');
@@ -61,13 +78,13 @@ void DigRoom(TBoard& b, TGenRandom& r) {
     int x = r.Between(X0, X1 - w + 1), y = r.Between(Y0, Y1 - h + 1);
     for (int yy = y; yy < y + h; yy++)
         for (int xx = x; xx < x + w; xx++)
-            if (!IsFixed(At(b, xx, yy)) && At(b, xx, yy) != '>' && At(b, xx, yy) != '<') Put(b, xx, yy, ' ');
+            if (Diggable(b, xx, yy)) Put(b, xx, yy, ' ');
 }
 
 void DigShaft(TBoard& b, TGenRandom& r) {
     int x = r.Between(X0, X1), y = r.Between(Y0, Y1 - 2), h = r.Between(2, 5);
     for (int yy = y; yy < y + h && yy <= Y1; yy++)
-        if (!IsFixed(At(b, x, yy)) && At(b, x, yy) != '>' && At(b, x, yy) != '<') Put(b, x, yy, ' ');
+        if (Diggable(b, x, yy)) Put(b, x, yy, ' ');
 }
 
 // A boulder in sand over a passage: digging under it lets it fall.
@@ -121,7 +138,7 @@ void PlaceBrickPocket(TBoard& b, TGenRandom& r) {
         const int dx[] = {-1, 1, 0};
         const int dy[] = {0, 0, -1};
         for (int k = 0; k < 3; k++)
-            if (!IsFixed(At(b, x + dx[k], y + dy[k]))) Put(b, x + dx[k], y + dy[k], '#');
+            if (Diggable(b, x + dx[k], y + dy[k])) Put(b, x + dx[k], y + dy[k], '#');
         // the barrel two cells to one side, resting on sand
         int side = r.Chance(50) ? -2 : 2;
         if (!IsFixed(At(b, x + side, y)) && At(b, x + side, y + 1) == '.') Put(b, x + side, y, '&');
@@ -149,22 +166,24 @@ void PlaceObjects(TBoard& b, TGenRandom& r, unsigned mech) {
         for (int i = r.Between(1, 3); i > 0; i--) PlaceBalloon(b, r);
     if (mech & MechBarrels)
         for (int i = r.Between(1, 2); i > 0; i--) PlaceBrickPocket(b, r);
-    int diamonds = r.Between(3, 6) - CountOf(b, '$');
+    int diamonds = r.Between(4, 7) - CountOf(b, '$');
     for (int i = 0; i < diamonds; i++) PlaceDiamond(b, r);
 }
 
-void PlacePlayerAndExit(TBoard& b, TGenRandom& r) {
+// The player between columns left and right, the exit as far from it as the
+// draws find between exitLeft and exitRight.
+void PlacePlayerAndExit(TBoard& b, TGenRandom& r, int left = X0, int right = X1, int exitLeft = X0,
+                        int exitRight = X1) {
     int px = 0, py = 0;
     for (int i = 0; i < 200; i++) {
-        px = r.Between(X0, X1);
+        px = r.Between(left, right);
         py = r.Between(Y0, Y1);
         if (At(b, px, py) == '.' || At(b, px, py) == ' ') break;
     }
     Put(b, px, py, '*');
-    // The exit as far from the start as the draws find.
-    int best = -1, ex = X1, ey = Y1;
+    int best = -1, ex = exitRight, ey = Y1;
     for (int i = 0; i < 40; i++) {
-        int x = r.Between(X0, X1), y = r.Between(Y0, Y1);
+        int x = r.Between(exitLeft, exitRight), y = r.Between(Y0, Y1);
         char c = At(b, x, y);
         if (c != '.' && c != ' ') continue;
         int d = std::abs(x - px) + std::abs(y - py);
@@ -224,11 +243,33 @@ TBoard BuildBoard(TGenRandom& r, unsigned mech) {
     int ledges = r.Between(1, 2);
     int firstRow = ledges == 1 ? r.Between(4, 7) : r.Between(3, 4);
     for (int i = 0; i < ledges; i++) LayLedge(b, r, firstRow + i * r.Between(3, 4), r.Chance(50) ? '#' : '%');
-    if ((mech & MechTunnels) != 0) LayDivide(b, r, r.Between(6, 13));
+    // Tunnel rows: a steel divide (or two) crossed by one-way tunnels. Mostly
+    // every crossing leads the same way, so that the side left behind must be
+    // finished first: the player starts on the first side and the exit is on
+    // the last.
+    char way = 0;
+    int first = X1 + 1, last = X0 - 1;
+    if ((mech & MechTunnels) != 0) {
+        way = r.Chance(85) ? (r.Chance(50) ? '>' : '<') : 0;
+        if (r.Chance(35)) {
+            first = r.Between(5, 7);
+            last = r.Between(12, 14);
+            LayDivide(b, r, first, way);
+            LayDivide(b, r, last, way);
+        } else {
+            first = last = r.Between(6, 13);
+            LayDivide(b, r, first, way);
+        }
+    }
     for (int i = r.Between(2, 4); i > 0; i--) DigRoom(b, r);
     for (int i = r.Between(1, 3); i > 0; i--) DigShaft(b, r);
     PlaceObjects(b, r, mech);
-    PlacePlayerAndExit(b, r);
+    if (way == '>')
+        PlacePlayerAndExit(b, r, X0, first - 1, last + 1, X1);
+    else if (way == '<')
+        PlacePlayerAndExit(b, r, last + 1, X1, X0, first - 1);
+    else
+        PlacePlayerAndExit(b, r);
     return b;
 }
 
@@ -276,7 +317,7 @@ void MutateBoard(TBoard& b, TGenRandom& r, unsigned mech) {
             x = r.Between(X0, X1);
             y = r.Between(Y0, Y1);
             char c = At(b, x, y);
-            if (c == '.' || c == ' ' || c == '#' || c == '%') {
+            if (c == '.' || c == ' ' || c == '#' || (c == '%' && !InDivide(b, x, y))) {
                 Put(b, x, y, ground[r.Below(5)]);
                 break;
             }
@@ -292,13 +333,57 @@ void MutateBoard(TBoard& b, TGenRandom& r, unsigned mech) {
         int w = r.Between(2, 5);
         char wall = r.Chance(50) ? '#' : '%';
         for (int xx = x; xx < x + w && xx <= X1; xx++)
-            if (!IsFixed(At(b, xx, y)) && !IsObject(At(b, xx, y))) Put(b, xx, y, wall);
+            if (Diggable(b, xx, y) && !IsObject(At(b, xx, y))) Put(b, xx, y, wall);
         break;
     }
     default: {  // fill a blank cell with sand again
         if (FindCell(b, r, ' ', x, y)) Put(b, x, y, '.');
         break;
     }
+    }
+}
+
+void MutateNear(TBoard& b, TGenRandom& r, unsigned mech, int px, int py) {
+    for (int attempt = 0; attempt < 16; attempt++) {
+        const int x = px + r.Between(-2, 2), y = py + r.Between(-2, 2);
+        const char c = At(b, x, y);
+        if (!Inside(x, y) || !Diggable(b, x, y)) continue;
+        if (c == '$' && CountOf(b, '$') <= 3) continue;
+        const char above = At(b, x, y - 1), below = At(b, x, y + 1);
+        const bool heldAbove = above == '.' || above == '#' || above == '%';
+        const bool restsOn = below != ' ';
+        switch (r.Below(9)) {
+        case 0:  // a stone over the way, resting on what is under it
+        case 1:
+            if (!(mech & MechBoulders) || !restsOn) continue;
+            Put(b, x, y, '@');
+            return;
+        case 2:  // a hollow: something can fall or roll into it
+            Put(b, x, y, ' ');
+            return;
+        case 3:
+            Put(b, x, y, '.');
+            return;
+        case 4:
+            Put(b, x, y, '#');
+            return;
+        case 5:
+            if (!restsOn) continue;
+            Put(b, x, y, '$');
+            return;
+        case 6:  // a balloon held down by what is over it
+            if (!(mech & MechBalloons) || !heldAbove) continue;
+            Put(b, x, y, '0');
+            return;
+        case 7:  // a barrel on sand or on a balloon, where it does not go off
+            if (!(mech & MechBarrels) || (below != '.' && below != '0')) continue;
+            Put(b, x, y, '&');
+            return;
+        default:  // a stone in the way, to be pushed aside
+            if (!(mech & MechPushing) || !restsOn || (At(b, x - 1, y) != ' ' && At(b, x + 1, y) != ' ')) continue;
+            Put(b, x, y, '@');
+            return;
+        }
     }
 }
 

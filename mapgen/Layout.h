@@ -58,6 +58,12 @@ TBoard BuildBoard(TGenRandom& random, unsigned mechanisms);
 // exit stay; the border stays steel.
 void MutateBoard(TBoard& board, TGenRandom& random, unsigned mechanisms);
 
+// A small change at or beside a cell the way through passes (x, y): a stone
+// over it, a hollow beside or under it, sand or brick across it, a diamond, a
+// balloon, a barrel or a stone to push, of the mechanisms given. Changes
+// there meet the solution, where a change far from it seldom matters.
+void MutateNear(TBoard& board, TGenRandom& random, unsigned mechanisms, int x, int y);
+
 // Cells of the playfield that are not steel.
 int OpenCells(const TBoard& board);
 // How many cells hold c.

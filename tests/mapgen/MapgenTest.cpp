@@ -30,6 +30,8 @@ TEST(MapgenLayout, BoardsAreWholeAndKeepTheBorder) {
         TGenRandom r(seed);
         TBoard b = BuildBoard(r, AllMechanisms);
         for (int m = 0; m < 20; m++) MutateBoard(b, r, AllMechanisms);
+        // changes along a way through, even from cells at the border
+        for (int m = 0; m < 20; m++) MutateNear(b, r, AllMechanisms, r.Between(0, 19), r.Between(0, 11));
         ASSERT_EQ(b.size(), 12u);
         for (int y = 0; y < 12; y++) {
             ASSERT_EQ(b[y].size(), 20u);
@@ -43,11 +45,52 @@ TEST(MapgenLayout, BoardsAreWholeAndKeepTheBorder) {
     }
 }
 
+// A steel divide crossed only by tunnels that lead one way keeps the player
+// on the side they leave from and the exit on the side they lead to, and no
+// change of the board opens a way back through the steel.
+TEST(MapgenLayout, OneWayDividesStayClosed) {
+    int oneWay = 0;
+    for (uint64_t seed = 1; seed <= 40; seed++) {
+        TGenRandom r(seed);
+        TBoard b = BuildBoard(r, AllMechanisms);
+        std::vector<int> divides;
+        std::string ways;
+        for (int x = 1; x < 19; x++) {
+            int closed = 0;
+            for (int y = 1; y < 11; y++) closed += b[y][x] == '%' || b[y][x] == '<' || b[y][x] == '>';
+            if (closed < 10) continue;
+            divides.push_back(x);
+            for (int y = 1; y < 11; y++)
+                if (b[y][x] == '<' || b[y][x] == '>') ways += b[y][x];
+        }
+        if (divides.empty() || ways.find_first_not_of(ways[0]) != std::string::npos) continue;
+        oneWay++;
+        const bool east = ways[0] == '>';
+        for (int m = 0; m < 30; m++) {
+            MutateBoard(b, r, AllMechanisms);
+            MutateNear(b, r, AllMechanisms, divides[0] + r.Between(-1, 1), r.Between(1, 10));
+        }
+        int px = -1, ex = -1;
+        for (int y = 0; y < 12; y++)
+            for (int x = 0; x < 20; x++) {
+                if (b[y][x] == '*') px = x;
+                if (b[y][x] == '!') ex = x;
+            }
+        EXPECT_EQ(px < divides.front(), east) << "seed " << seed;
+        EXPECT_EQ(ex > divides.back(), east) << "seed " << seed;
+        for (int x : divides)
+            for (int y = 1; y < 11; y++)
+                EXPECT_TRUE(b[y][x] == '%' || b[y][x] == '<' || b[y][x] == '>') << "seed " << seed << " at " << x << "," << y;
+    }
+    EXPECT_GT(oneWay, 0);
+}
+
 TEST(MapgenLayout, MechanismsLimitTheObjects) {
     for (uint64_t seed = 1; seed <= 20; seed++) {
         TGenRandom r(seed);
         TBoard b = BuildBoard(r, MechBoulders);
         for (int m = 0; m < 10; m++) MutateBoard(b, r, MechBoulders);
+        for (int m = 0; m < 10; m++) MutateNear(b, r, MechBoulders, r.Between(1, 18), r.Between(1, 10));
         EXPECT_EQ(CountOf(b, '0') + CountOf(b, '&') + CountOf(b, '<') + CountOf(b, '>'), 0) << "seed " << seed;
     }
 }
@@ -105,6 +148,9 @@ TEST(MapgenTool, AGeneratedMapIsProvedAndTheSameSeedGivesTheSamePack) {
         TRun run = RunTool("mapcheck", {"--seed", std::to_string(seed), "first.pw", "1", "--stored"});
         EXPECT_EQ(run.Code, 0) << "seed " << seed << ": " << run.Out;
     }
+    // And from every phase the door's picture can start in.
+    TRun every = RunTool("mapcheck", {"first.pw", "1", "--stored", "--every-seed"});
+    EXPECT_EQ(every.Code, 0) << every.Out;
     // The walker with tunnels and pushing does not finish it.
     TRun greedy = RunTool("mapcheck", {"first.pw", "1", "--greedy"});
     EXPECT_EQ(greedy.Code, 1) << greedy.Out;
